@@ -1,0 +1,32 @@
+// Finds the length-prefixed strings in a dump and marks their bytes, count included:
+//  - narrow: a 2-byte little-endian count n, then n bytes, one character each;
+//  - wide: a 4-byte little-endian count n, then n UTF-16LE units, each character taken from the
+//    unit's low byte (the high bytes are not examined).
+// A string is accepted only when its count is not 0, it fits in the dump and every character is
+// printable (0x20 to 0x7E).
+#ifndef HEXNOTE_FINDER_STRING_FINDER_H_
+#define HEXNOTE_FINDER_STRING_FINDER_H_
+
+#include <cstdint>
+#include <string>
+
+#include "dump/hex_dump.h"
+
+namespace hexnote {
+
+// One forward walk over the bytes, a candidate at the last byte of each possible count. At a
+// position whose 4-byte count is below the number of bytes from it to the end, only a wide string
+// is tried; elsewhere a narrow one. After a narrow string the walk resumes at the byte after it,
+// after a wide string one byte further. A later string's marks overwrite an earlier one's. Runs in
+// time linear in the size of the dump, whatever the data.
+void findStrings(HexDump& dump);
+
+// The values of bytes start, start+2, ..., at most n of them, stopping at the end of the dump.
+std::string extractWide(const HexDump& dump, std::int64_t start, std::uint32_t n);
+
+// The values of bytes start to start+n-1, stopping at the end of the dump.
+std::string extractNarrow(const HexDump& dump, std::int64_t start, std::uint16_t n);
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_FINDER_STRING_FINDER_H_

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# End-to-end: the real binary on real files in a temporary folder, compared byte for byte.
+# Usage: end_to_end.sh HEXNOTE   (run from tests/fixtures)
+set -u
+tool=$1
+fixtures=$PWD
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+ok() { passed=$((passed + 1)); }
+bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
+
+# expect NAME STATUS EXPECTED-STDOUT -- COMMAND...: runs COMMAND in $work, checks status and output.
+expect() {
+  local name=$1 status=$2 output=$3
+  shift 4
+  local got
+  got=$(cd "$work" && "$@" 2>&1)
+  local code=$?
+  if [ "$code" != "$status" ]; then bad "$name: exit $code, wanted $status"; return; fi
+  if [ "$got" != "$output" ]; then bad "$name: printed '$got', wanted '$output'"; return; fi
+  ok
+}
+
+same_file() {  # NAME FILE EXPECTED
+  if cmp -s "$2" "$3"; then ok; else bad "$1: $2 differs from $3"; diff <(od -c "$3") <(od -c "$2") | head; fi
+}
+
+no_temp_left() {
+  local left
+  left=$(find "$work" -name '*.hexnote-*')
+  if [ -z "$left" ]; then ok; else bad "$1: temporary file left: $left"; fi
+}
+
+# Every fixture NAME.txt becomes NAME.listing; a second run leaves the listing as it is.
+for input in "$fixtures"/*.txt; do
+  name=$(basename "$input" .txt)
+  cp "$input" "$work/$name.txt"
+  expect "$name" 0 "" -- "$tool" "$name.txt"
+  same_file "$name" "$work/$name.txt" "$fixtures/$name.listing"
+  expect "$name again" 0 "" -- "$tool" "$name.txt"
+  same_file "$name again" "$work/$name.txt" "$fixtures/$name.listing"
+done
+
+# Arguments are joined with nothing between them.
+cp "$fixtures/example.txt" "$work/ab.txt"
+expect "joined arguments" 0 "" -- "$tool" a b.txt
+same_file "joined arguments" "$work/ab.txt" "$fixtures/example.listing"
+
+# The prompt reads one word, skipping empty lines; the rest of the reply is not used.
+cp "$fixtures/example.txt" "$work/prompted.txt"
+expect "prompt" 0 "Filename: " -- bash -c "printf '\n  \nprompted.txt rest\n' | '$tool'"
+same_file "prompt" "$work/prompted.txt" "$fixtures/example.listing"
+expect "prompt at end of input" 1 "Filename: Unable to open file." -- bash -c "'$tool' </dev/null"
+expect "quoted reply" 1 "Filename: Unable to open file." -- bash -c "echo '\"prompted.txt\"' | '$tool'"
+
+# Failures: the message, status 1, and nothing changed.
+expect "missing file" 1 "Unable to open file." -- "$tool" missing.txt
+mkdir "$work/folder"
+expect "folder" 1 "Unable to open file." -- "$tool" folder
+cp "$fixtures/example.txt" "$work/kept.txt"
+expect "empty name" 1 "Filename: Unable to open file." -- bash -c "'$tool' '' </dev/null"
+
+# A symbolic link: the file it names is rewritten, the link stays a link.
+cp "$fixtures/example.txt" "$work/target.txt"
+ln -s target.txt "$work/link.txt"
+expect "link" 0 "" -- "$tool" link.txt
+if [ -L "$work/link.txt" ]; then ok; else bad "link: no longer a link"; fi
+same_file "link" "$work/target.txt" "$fixtures/example.listing"
+
+# Permission bits are kept.
+cp "$fixtures/example.txt" "$work/mode.txt"
+chmod 640 "$work/mode.txt"
+expect "mode" 0 "" -- "$tool" mode.txt
+if [ "$(stat -c %a "$work/mode.txt")" = 640 ]; then ok; else bad "mode: $(stat -c %a "$work/mode.txt")"; fi
+
+# A file the user may not write, and a folder the user may not create files in. Root may write
+# anything, so these run as an unprivileged user when the tests run as root.
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  if command -v setpriv >/dev/null; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 755 "$work"
+  else
+    as_user=(skip)
+  fi
+fi
+if [ "${as_user[0]:-}" != skip ]; then
+  cp "$fixtures/example.txt" "$work/readonly.txt"
+  chmod 444 "$work/readonly.txt"
+  [ "$(id -u)" = 0 ] && chmod 777 "$work"
+  expect "read-only file" 1 "Unable to write file." -- "${as_user[@]}" "$tool" readonly.txt
+  same_file "read-only file" "$work/readonly.txt" "$fixtures/example.txt"
+
+  mkdir "$work/locked"
+  cp "$fixtures/example.txt" "$work/locked/dump.txt"
+  [ "$(id -u)" = 0 ] && chown 65534:65534 "$work/locked/dump.txt"
+  chmod 666 "$work/locked/dump.txt"
+  chmod 555 "$work/locked"
+  expect "read-only folder" 1 "Unable to write file." -- "${as_user[@]}" "$tool" locked/dump.txt
+  same_file "read-only folder" "$work/locked/dump.txt" "$fixtures/example.txt"
+  chmod 755 "$work/locked"
+  chmod 700 "$work"
+
+  # Unreadable: the file cannot be opened.
+  cp "$fixtures/example.txt" "$work/secret.txt"
+  chmod 000 "$work/secret.txt"
+  chmod 777 "$work"
+  expect "unreadable file" 1 "Unable to open file." -- "${as_user[@]}" "$tool" secret.txt
+  chmod 700 "$work"
+else
+  echo "skipped: permission cases need setpriv when run as root"
+fi
+no_temp_left "failures"
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

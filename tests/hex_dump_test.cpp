@@ -1,0 +1,90 @@
+#include "dump/hex_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "test_support.h"
+
+namespace hexnote {
+namespace {
+
+using test::dumpOf;
+
+TEST(HexDump, PairsKeepTheirCaseAndConvert) {
+  const HexDump dump = dumpOf("0a1B");
+  EXPECT_EQ(dump.byteCount(), 2u);
+  EXPECT_EQ(dump.pairText(1), "1B");
+  EXPECT_EQ(dump.byteValue(0), 10);
+  EXPECT_EQ(dump.byteValue(1), 27);
+}
+
+TEST(HexDump, OutOfRangeReadsAreEmptyOrZero) {
+  const HexDump dump = dumpOf("05 00 03 00 00 00");
+  EXPECT_EQ(dump.pairText(-1), "");
+  EXPECT_EQ(dump.pairText(6), "");
+  EXPECT_EQ(dump.readU16(-1), 0);
+  EXPECT_EQ(dump.readU16(5), 0);  // its second byte is past the end
+  EXPECT_EQ(dump.readU32(3), 0);  // i + 3 == byteCount
+  EXPECT_EQ(dump.readU32(-1), 0);
+
+  const HexDump empty;
+  EXPECT_EQ(empty.byteCount(), 0u);
+  EXPECT_TRUE(empty.marks.empty());
+  EXPECT_EQ(empty.readU32(0), 0u);
+}
+
+TEST(HexDump, CountsAreLittleEndian) {
+  struct Case {
+    const char* bytes;
+    std::uint32_t u16;
+    std::uint32_t u32;
+  };
+  const Case cases[] = {
+      {"05 00 00 00", 5, 5},
+      {"00 05 00 00", 1280, 1280},
+      {"03 00 00 00", 3, 3},
+      {"FF FF FF FF", 0xFFFF, 0xFFFFFFFF},
+      {"01 02 03 04", 0x0201, 0x04030201},
+  };
+  for (const Case& c : cases) {
+    const HexDump dump = dumpOf(c.bytes);
+    EXPECT_EQ(dump.readU16(0), c.u16) << c.bytes;
+    EXPECT_EQ(dump.readU32(0), c.u32) << c.bytes;
+  }
+}
+
+// The value of every pair of letters and digits must equal what a formatted hexadecimal extraction
+// of the pair gives, a failed extraction counting as 0.
+TEST(HexDump, PairValueEqualsStreamExtractionForEveryPair) {
+  std::string alphabet;
+  for (char c = '0'; c <= '9'; ++c) alphabet += c;
+  for (char c = 'A'; c <= 'Z'; ++c) alphabet += c;
+  for (char c = 'a'; c <= 'z'; ++c) alphabet += c;
+  for (const char hi : alphabet) {
+    for (const char lo : alphabet) {
+      const std::string pair{hi, lo};
+      std::istringstream stream(pair);
+      unsigned long value = 0;
+      stream >> std::hex >> value;
+      const unsigned expected = stream.fail() ? 0 : static_cast<unsigned>(value & 0xFF);
+      EXPECT_EQ(pairValue(hi, lo), expected) << pair;
+      HexDump dump;
+      dump.digits = pair;
+      EXPECT_EQ(dump.byteValue(0), expected) << pair;
+    }
+  }
+}
+
+TEST(HexDump, PairsThatDoNotConvertAreZero) {
+  EXPECT_EQ(pairValue('4', 'g'), 4);
+  EXPECT_EQ(pairValue('0', 'g'), 0);
+  EXPECT_EQ(pairValue('g', '4'), 0);
+  EXPECT_EQ(pairValue('z', 'z'), 0);
+  EXPECT_EQ(pairValue('0', 'x'), 0);
+  EXPECT_EQ(pairValue('0', 'X'), 0);
+}
+
+}  // namespace
+}  // namespace hexnote

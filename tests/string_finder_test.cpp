@@ -1,0 +1,140 @@
+#include "finder/string_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "test_support.h"
+
+namespace hexnote {
+namespace {
+
+using test::dumpOf;
+using test::markString;
+
+std::string marksAfterFinding(std::string_view bytes) {
+  HexDump dump = dumpOf(bytes);
+  findStrings(dump);
+  return markString(dump);
+}
+
+TEST(FindStrings, MarksWhatTheWalkAccepts) {
+  struct Case {
+    const char* bytes;
+    const char* marks;
+  };
+  const Case cases[] = {
+      {"05 00 68 65 6C 6C 6F", "nnnnnnn"},
+      {"03 00 00 00 61 00 62 00 63 00", "wwwwwwwwww"},
+      {"03 00 00 00 61 FF 62 FF 63 FF", "wwwwwwwwww"},  // high bytes are not examined
+      {"DE AD 05 00 68 65 6C 6C 6F", "..nnnnnnn"},
+      {"03 00 41 00 42", "....."},          // a NUL character
+      {"03 00 41 0A 42", "....."},          // a line feed
+      {"03 00 41 80 42", "....."},          // beyond ASCII
+      {"01 00 00 00 00 00", "......"},      // wide character NUL, narrow count 0
+      {"00 00 41 42", "...."},              // a count of 0 is never a string
+      {"02 00 00 00 41 00", "......"},      // the second character would be past the end
+      {"02 00 00 00 41 00 42", "wwwwwww"},  // only the last high byte missing
+      {"02 00 00 00 41 00 42 00", "wwwwwwww"},
+      {"", ""},
+      {"05", "."},
+      {"05 00 68 65 6C 6C 6F 02 00 68 69", "nnnnnnnnnnn"},  // back to back: one stretch
+      {"02 00 41 42", "nnnn"},                              // ends at the last byte
+      {"03 00 41 42", "...."},                              // the count exceeds the bytes after it
+      {"41 02 00 41 42", ".nnnn"},                          // no wide gate below index 3
+      {"01 00 00 00 41 00 01 00 42", "wwwwwwnnn"},
+      // The narrow count at bytes 5 and 6 starts inside the wide string; index 6 is skipped.
+      {"01 00 00 00 41 05 00 68 65 6C 6C 6F", "wwwwww......"},
+      // Pairs that are not two hexadecimal digits count with the value their conversion gives.
+      {"4g 00 41 41 41 41", "nnnnnn"},  // 4g is 4
+      {"03 0 x 7a 7a 7a", "nnnnn"},     // a 0 and an x that stood apart: 0
+      {"03 zz 7a 7a 7a", "nnnnn"},
+      {"01 00 0g", "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(marksAfterFinding(c.bytes), c.marks) << c.bytes;
+}
+
+// The wide gate only takes narrow strings away in dumps of more than 2^16 bytes.
+TEST(FindStrings, WideGateHidesANarrowStringOnlyInLongDumps) {
+  for (const std::size_t size : {std::size_t{65536 + 4}, std::size_t{65536 + 5}}) {
+    HexDump dump;
+    dump.digits.assign(2 * size, '0');
+    dump.digits.replace(6, 6, "010041");
+    dump.marks.assign(size, ByteMark::Plain);
+    findStrings(dump);
+    const bool found = dump.marks[3] == ByteMark::NarrowString;
+    EXPECT_EQ(found, size == 65536 + 4) << size;
+    EXPECT_EQ(std::count(dump.marks.begin(), dump.marks.end(), ByteMark::Plain),
+              static_cast<std::ptrdiff_t>(found ? size - 3 : size));
+  }
+}
+
+// The walk exactly as it is defined, gathering every candidate's characters before testing them.
+// Slow, and the measure of the real one.
+void referenceWalk(HexDump& dump) {
+  const auto count = static_cast<std::int64_t>(dump.byteCount());
+  const auto printable = [](const std::string& chars, std::size_t expected) {
+    return chars.size() == expected &&
+           std::all_of(chars.begin(), chars.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+  };
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (i >= 3) {
+      const std::uint32_t units = dump.readU32(i - 3);
+      if (units < static_cast<std::uint64_t>(count - i)) {
+        if (units != 0 && i + 2 * static_cast<std::int64_t>(units) <= count &&
+            printable(extractWide(dump, i + 1, units), units)) {
+          const std::int64_t last = std::min(i + 2 * static_cast<std::int64_t>(units), count - 1);
+          for (std::int64_t k = i - 3; k <= last; ++k) dump.marks[k] = ByteMark::WideString;
+          i += 2 * static_cast<std::int64_t>(units) + 1;
+        }
+        continue;
+      }
+    }
+    if (i >= 1) {
+      const std::uint16_t chars = dump.readU16(i - 1);
+      if (chars < count - i && chars != 0 && printable(extractNarrow(dump, i + 1, chars), chars)) {
+        for (std::int64_t k = i - 1; k <= i + chars; ++k) dump.marks[k] = ByteMark::NarrowString;
+        i += chars;
+      }
+    }
+  }
+}
+
+// Random dumps rich in small counts and printable runs, so that both kinds, overlaps, rejections at
+// every distance and strings ending the dump all occur.
+TEST(FindStrings, AgreesWithTheReferenceWalkOnRandomDumps) {
+  std::mt19937 random(20261215);
+  const std::uint8_t palette[] = {0x00, 0x01, 0x02, 0x03, 0x05, 0x0A, 0x20, 0x41,
+                                  0x7E, 0x7F, 0x80, 0xFF, 0x00, 0x00, 0x61, 0x62};
+  static const char kHex[] = "0123456789abcdef";
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t size = random() % (round % 10 == 0 ? 400 : 64);
+    const bool mostlyPrintable = round % 3 == 0;
+    HexDump dump;
+    for (std::size_t k = 0; k < size; ++k) {
+      std::uint8_t byte = palette[random() % 16];
+      if (mostlyPrintable && random() % 4 != 0)
+        byte = static_cast<std::uint8_t>(0x20 + random() % 95);
+      dump.digits += kHex[byte >> 4];
+      dump.digits += kHex[byte & 15];
+    }
+    dump.marks.assign(size, ByteMark::Plain);
+    HexDump expected = dump;
+    referenceWalk(expected);
+    findStrings(dump);
+    ASSERT_EQ(markString(dump), markString(expected)) << dump.digits;
+  }
+}
+
+TEST(Extract, StopsAtTheEndOfTheDump) {
+  const HexDump dump = dumpOf("41 00 42 00 43");
+  EXPECT_EQ(extractWide(dump, 0, 5), "ABC");
+  EXPECT_EQ(extractWide(dump, 0, 2), "AB");
+  EXPECT_EQ(extractNarrow(dump, 2, 9), std::string("B\0C", 3));
+  EXPECT_EQ(extractNarrow(dump, 5, 1), "");
+}
+
+}  // namespace
+}  // namespace hexnote
