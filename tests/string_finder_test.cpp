@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -102,21 +103,41 @@ void referenceWalk(HexDump& dump) {
   }
 }
 
-// Random dumps rich in small counts and printable runs, so that both kinds, overlaps, rejections at
-// every distance and strings ending the dump all occur.
+// Random dumps rich in small counts, printable runs and whole strings, some longer than any
+// shortcut the walk may take, so that both kinds, overlaps, rejections at every distance and
+// strings ending the dump all occur.
 TEST(FindStrings, AgreesWithTheReferenceWalkOnRandomDumps) {
   std::mt19937 random(20261215);
   const std::uint8_t palette[] = {0x00, 0x01, 0x02, 0x03, 0x05, 0x0A, 0x20, 0x41,
                                   0x7E, 0x7F, 0x80, 0xFF, 0x00, 0x00, 0x61, 0x62};
-  static const char kHex[] = "0123456789abcdef";
-  for (int round = 0; round < 3000; ++round) {
-    const std::size_t size = random() % (round % 10 == 0 ? 400 : 64);
+  std::vector<std::uint8_t> bytes;
+  const auto printable = [&random] { return static_cast<std::uint8_t>(0x20 + random() % 95); };
+  // A character of a planted string: printable but now and then not.
+  const auto character = [&] { return random() % 150 == 0 ? palette[random() % 16] : printable(); };
+  for (int round = 0; round < 4000; ++round) {
+    const std::size_t size = random() % (round % 10 == 0 ? 600 : 64);
     const bool mostlyPrintable = round % 3 == 0;
+    bytes.clear();
+    while (bytes.size() < size) {
+      const unsigned pick = random() % 24;
+      if (pick == 0) {  // a narrow string
+        const std::size_t chars = 1 + random() % 140;
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(chars), 0});
+        for (std::size_t k = 0; k < chars; ++k) bytes.push_back(character());
+      } else if (pick == 1) {  // a wide string
+        const std::size_t units = 1 + random() % 70;
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(units), 0, 0, 0});
+        for (std::size_t k = 0; k < units; ++k)
+          bytes.insert(bytes.end(), {character(), palette[random() % 16]});
+      } else {
+        bytes.push_back(mostlyPrintable && random() % 4 != 0 ? printable()
+                                                             : palette[random() % 16]);
+      }
+    }
+    bytes.resize(size);
     HexDump dump;
-    for (std::size_t k = 0; k < size; ++k) {
-      std::uint8_t byte = palette[random() % 16];
-      if (mostlyPrintable && random() % 4 != 0)
-        byte = static_cast<std::uint8_t>(0x20 + random() % 95);
+    for (const std::uint8_t byte : bytes) {
+      static const char kHex[] = "0123456789abcdef";
       dump.digits += kHex[byte >> 4];
       dump.digits += kHex[byte & 15];
     }

@@ -17,15 +17,12 @@ class TextLoader {
 
   // Loads the next block of the file's text.
   void feed(std::string_view text);
-  // Ends the input: the last line counts even without a line feed.
+  // Ends the input: the last line counts even without a line feed. Adds the marks of the new bytes.
   void finish();
 
  private:
-  void endLine();
-
   HexDump& dump_;
   DigitFilter filter_;
-  bool inComment_ = false;
 };
 
 // The whole text of a file at once.

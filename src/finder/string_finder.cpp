@@ -18,21 +18,75 @@ class BadByteTrack {
   // The first non-printable byte in the sequence from pos, or a position past the end when there is
   // none. REQUIRES: pos is not below any earlier pos of this track, and has the track's alignment.
   std::size_t from(std::size_t pos) {
-    if (bad_ >= pos && scanned_) return bad_;
-    const std::size_t count = dump_.byteCount();
-    std::size_t j = pos;
-    while (j < count && isPrintable(dump_.byteValue(static_cast<std::int64_t>(j)))) j += stride_;
-    bad_ = j;
-    scanned_ = true;
+    if (bad_ < pos) bad_ = scan(pos);
     return bad_;
   }
 
  private:
+  std::size_t scan(std::size_t j) const {
+    const std::size_t count = dump_.byteCount();
+    while (j < count && isPrintable(dump_.byteValue(static_cast<std::int64_t>(j)))) j += stride_;
+    return j;
+  }
+
   const HexDump& dump_;
   std::size_t stride_;
   std::size_t bad_ = 0;
-  bool scanned_ = false;
 };
+
+// What the walk needs to know at the cursor, kept up to date as the cursor moves so that each step
+// reads two new bytes: the four bytes that end at the cursor (the counts), and which of the 64
+// bytes after it are not printable (the characters of most candidates).
+class Lookahead {
+ public:
+  static constexpr std::size_t kSpan = 64;
+
+  explicit Lookahead(const HexDump& dump) : dump_(dump), count_(dump.byteCount()) { rebuild(0); }
+
+  // REQUIRES: i >= the cursor's current position, i < byteCount().
+  void moveTo(std::size_t i) {
+    if (i - at_ > kSpan) {
+      rebuild(i);
+      return;
+    }
+    while (at_ < i) {
+      ++at_;
+      last4_ = last4_ >> 8 | static_cast<std::uint32_t>(value(at_)) << 24;
+      bad_ = bad_ >> 1 | static_cast<std::uint64_t>(isBad(at_ + kSpan)) << (kSpan - 1);
+    }
+  }
+
+  // The little-endian value of bytes i-3 to i, bytes before the dump counting as 0.
+  std::uint32_t last4() const { return last4_; }
+  // Bit b is set when byte i+1+b is not printable or is past the end of the dump.
+  std::uint64_t bad() const { return bad_; }
+
+ private:
+  void rebuild(std::size_t i) {
+    at_ = i;
+    last4_ = 0;
+    for (std::size_t k = i < 3 ? 0 : i - 3; k <= i; ++k) {
+      last4_ = last4_ >> 8 | static_cast<std::uint32_t>(value(k)) << 24;
+    }
+    bad_ = 0;
+    for (std::size_t b = 0; b < kSpan; ++b)
+      bad_ |= static_cast<std::uint64_t>(isBad(i + 1 + b)) << b;
+  }
+
+  std::uint8_t value(std::size_t k) const { return dump_.byteValue(static_cast<std::int64_t>(k)); }
+  bool isBad(std::size_t k) const { return k >= count_ || !isPrintable(value(k)); }
+
+  const HexDump& dump_;
+  std::size_t count_;
+  std::size_t at_ = 0;
+  std::uint32_t last4_ = 0;
+  std::uint64_t bad_ = 0;
+};
+
+// The low `bits` bits set, for 1 <= bits <= 64.
+std::uint64_t lowBits(std::size_t bits) { return ~std::uint64_t{0} >> (64 - bits); }
+
+constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 
 void setMarks(HexDump& dump, std::size_t first, std::size_t last, ByteMark mark) {
   std::fill(dump.marks.begin() + static_cast<std::ptrdiff_t>(first),
@@ -43,33 +97,45 @@ void setMarks(HexDump& dump, std::size_t first, std::size_t last, ByteMark mark)
 
 void findStrings(HexDump& dump) {
   const std::size_t count = dump.byteCount();
+  if (count == 0) return;
+  constexpr std::size_t kSpan = Lookahead::kSpan;
+  Lookahead ahead(dump);
+  // For characters beyond the lookahead: one track for narrow strings, and one for each parity for
+  // wide strings, whose characters are every other byte.
   BadByteTrack narrowTrack(dump, 1);
-  // A wide string's characters are every other byte: one track for each parity.
   BadByteTrack wideTracks[2] = {BadByteTrack(dump, 2), BadByteTrack(dump, 2)};
 
   std::size_t i = 0;
   while (i < count) {
+    ahead.moveTo(i);
     const std::size_t left = count - i;  // byte i and all after it
-    if (i >= 3) {
-      const std::uint64_t units = dump.readU32(static_cast<std::int64_t>(i - 3));
-      if (units < left) {
-        // A plausible wide count decides this position alone, even when the string is rejected.
-        const std::size_t end =
-            i + 2 * static_cast<std::size_t>(units);  // high byte of the last unit
-        if (units != 0 && end <= count && wideTracks[(i + 1) % 2].from(i + 1) > end - 1) {
+    const std::uint32_t last4 = ahead.last4();
+    if (i >= 3 && last4 < left) {
+      // A plausible wide count decides this position alone, even when the string is rejected.
+      const std::size_t units = last4;
+      const std::size_t end = i + 2 * units;  // the high byte of the last unit
+      if (units != 0 && end <= count) {
+        // Characters at bits 0, 2, ..., 2 * (units - 1) of the lookahead, and beyond it.
+        const bool printable = units <= kSpan / 2
+                                   ? (ahead.bad() & kEveryOther & lowBits(2 * units - 1)) == 0
+                                   : (ahead.bad() & kEveryOther) == 0 &&
+                                         wideTracks[(i + 1) % 2].from(i + 1 + kSpan) > end - 1;
+        if (printable) {
           // When the string ends the dump, the last unit's high byte may be missing.
           setMarks(dump, i - 3, std::min(end, count - 1), ByteMark::WideString);
           i = end + 1;
         }
-        ++i;
-        continue;
       }
-    }
-    if (i >= 1) {
-      const std::size_t chars = dump.readU16(static_cast<std::int64_t>(i - 1));
-      if (chars != 0 && chars < left && narrowTrack.from(i + 1) > i + chars) {
-        setMarks(dump, i - 1, i + chars, ByteMark::NarrowString);
-        i += chars;
+    } else if (i >= 1) {
+      const std::size_t chars = last4 >> 16;
+      if (chars != 0 && chars < left) {
+        const bool printable =
+            chars <= kSpan ? (ahead.bad() & lowBits(chars)) == 0
+                           : ahead.bad() == 0 && narrowTrack.from(i + 1 + kSpan) > i + chars;
+        if (printable) {
+          setMarks(dump, i - 1, i + chars, ByteMark::NarrowString);
+          i += chars;
+        }
       }
     }
     ++i;

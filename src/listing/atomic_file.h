@@ -36,6 +36,8 @@ class AtomicFile {
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+  std::size_t written_ = 0;  // bytes of new content so far
+  std::size_t started_ = 0;  // of which put on their way to disk ahead of the commit
 };
 
 }  // namespace hexnote

@@ -93,7 +93,18 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     if (written <= 0) return false;
     data += written;
     size -= static_cast<std::size_t>(written);
+    written_ += static_cast<std::size_t>(written);
   }
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Start putting each finished stretch on disk now, while the rest is being made, so that the
+  // final sync has little left to wait for.
+  constexpr std::size_t kStretch = std::size_t{8} << 20;
+  if (written_ - started_ >= kStretch) {
+    ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                      SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+  }
+#endif
   return true;
 }
 
