@@ -56,6 +56,22 @@ same_file "prompt" "$work/prompted.txt" "$fixtures/example.listing"
 expect "prompt at end of input" 1 "Filename: Unable to open file." -- bash -c "'$tool' </dev/null"
 expect "quoted reply" 1 "Filename: Unable to open file." -- bash -c "echo '\"prompted.txt\"' | '$tool'"
 
+# A file large enough to be loaded in two halves gives the listing of the same bytes on one line,
+# which is loaded whole.
+(cd "$work" && perl -e '
+  srand(20261215);
+  my @palette = (0x00, 0x01, 0x02, 0x05, 0x20, 0x41, 0x61, 0x7e, 0xff);
+  open(my $lines, ">", "lines.txt") or die; open(my $one, ">", "one.txt") or die;
+  for my $row (1 .. 400000) {
+    my @bytes = map { rand() < 0.5 ? $palette[int(rand(@palette))] : 0x20 + int(rand(95)) } 1 .. 16;
+    print $lines "# row $row\n" if $row % 1000 == 0;
+    print $lines join("", map { sprintf("0x%02X, ", $_) } @bytes), "\n";
+    print $one join(" ", map { sprintf("%02X", $_) } @bytes), " ";
+  }') || bad "large file: could not make it"
+expect "large file" 0 "" -- "$tool" lines.txt
+expect "one long line" 0 "" -- "$tool" one.txt
+same_file "large file" "$work/lines.txt" "$work/one.txt"
+
 # Failures: the message, status 1, and nothing changed.
 expect "missing file" 1 "Unable to open file." -- "$tool" missing.txt
 mkdir "$work/folder"

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include "dump/hex_dump.h"
@@ -48,7 +51,7 @@ TEST(AppendLine, PairsWithinTheLineAndAddsPlainMarks) {
   EXPECT_EQ(dump.marks, std::vector<ByteMark>(3, ByteMark::Plain));
 }
 
-TEST(TextLoader, CutsCommentsAndEndsLinesAtLineFeeds) {
+TEST(LoadText, CutsCommentsAndEndsLinesAtLineFeeds) {
   struct Case {
     std::string_view text;
     std::string_view digits;
@@ -65,20 +68,71 @@ TEST(TextLoader, CutsCommentsAndEndsLinesAtLineFeeds) {
 }
 
 // A file arrives in blocks split anywhere: inside a pair, a "0x", a comment or a line end.
-TEST(TextLoader, BlockBoundariesChangeNothing) {
+TEST(DigitFilter, BlockBoundariesChangeNothing) {
   const std::string text = "0x41, 0 x 0x0x # 0x42\n43 4\n# c\n00x4 1 zz\r\n0";
   const HexDump whole = loadText(text);
   for (std::size_t cut1 = 0; cut1 <= text.size(); ++cut1) {
     for (std::size_t cut2 = cut1; cut2 <= text.size(); ++cut2) {
-      HexDump dump;
-      TextLoader loader(dump);
-      loader.feed(std::string_view(text).substr(0, cut1));
-      loader.feed(std::string_view(text).substr(cut1, cut2 - cut1));
-      loader.feed(std::string_view(text).substr(cut2));
-      loader.finish();
-      ASSERT_EQ(dump.digits, whole.digits) << cut1 << " " << cut2;
-      ASSERT_EQ(dump.marks.size(), dump.byteCount());
+      std::string digits;
+      DigitFilter filter;
+      filter.beginLine(digits);
+      filter.feedText(std::string_view(text).substr(0, cut1), digits);
+      filter.feedText(std::string_view(text).substr(cut1, cut2 - cut1), digits);
+      filter.feedText(std::string_view(text).substr(cut2), digits);
+      filter.endLine(digits);
+      ASSERT_EQ(digits, whole.digits) << cut1 << " " << cut2;
     }
+  }
+}
+
+// The load exactly as it is defined: line by line, cut at the first '#', each character tested on
+// its own. Slow, and the measure of the real one.
+std::string referenceLoad(const std::string& text) {
+  std::string digits;
+  std::istringstream in(text);
+  std::string line;
+  while (in.good()) {
+    std::getline(in, line);
+    line = line.substr(0, line.find('#'));
+    std::string kept;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      const unsigned char c = static_cast<unsigned char>(line[k]);
+      if (k >= 1 && c == 'x' && line[k - 1] == '0') {
+        kept.pop_back();
+      } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        kept += static_cast<char>(c);
+      }
+    }
+    if (kept.size() % 2 != 0) kept.pop_back();
+    digits += kept;
+  }
+  return digits;
+}
+
+// Long stretches of every kind of character, so that both the chunked and the per-character paths
+// meet prefixes, line feeds and comments at every offset, split into blocks anywhere.
+TEST(DigitFilter, AgreesWithTheReferenceLoadOnRandomText) {
+  std::mt19937 random(7);
+  // clang-format off
+  const std::string_view pieces[] = {
+      "0x", "0", "x", "X", "00x", "0x0x", " ", ", ", "\r", "zz", "\xff\x80", std::string_view("\0", 1),
+      "0123456789abcdefABCDEF", "4 1", "0xAB, 0xcd, 0x0", "gG",
+      "\n", "#"};  // last: rounds without them have long lines
+  // clang-format on
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int parts = static_cast<int>(random() % 120);
+    for (int k = 0; k < parts; ++k) text += pieces[random() % (round % 3 == 0 ? 16 : 18)];
+    std::string digits;
+    DigitFilter filter;
+    filter.beginLine(digits);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t size = std::min<std::size_t>(text.size() - at, random() % 70);
+      filter.feedText(std::string_view(text).substr(at, size), digits);
+      at += size;
+    }
+    filter.endLine(digits);
+    ASSERT_EQ(digits, referenceLoad(text)) << text;
   }
 }
 

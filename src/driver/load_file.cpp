@@ -2,26 +2,94 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <memory>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
-#include "dump/text_loader.h"
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include "dump/line_filter.h"
 
 namespace hexnote {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// Below this a second thread costs more than it saves.
+constexpr std::uint64_t kSplitSize = std::uint64_t{16} << 20;
+// What the filter may write past the digits it keeps.
+constexpr std::size_t kMargin = 64;
+constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool seek(std::FILE* file, std::uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+// Asks for large pages under a big buffer: filling it then takes a page fault per two mebibytes
+// instead of one per four kibibytes, which otherwise costs as much as the filtering.
+void adviseLargePages(void* data, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+// Filters the file's text from `begin` up to `end` (or its end) into `digits`, as whole lines:
+// `begin` must be the start of a line. False on a read error.
+bool loadPart(std::FILE* file, std::uint64_t begin, std::uint64_t end, std::string& digits) {
+  if (!seek(file, begin)) return false;
+  const auto block = std::make_unique<char[]>(kBlockSize);
+  DigitFilter filter;
+  filter.beginLine(digits);
+  std::uint64_t left = end - begin;
+  while (left > 0) {
+    const std::size_t want = left < kBlockSize ? static_cast<std::size_t>(left) : kBlockSize;
+    const std::size_t got = std::fread(block.get(), 1, want, file);
+    filter.feedText(std::string_view(block.get(), got), digits);
+    left -= got;
+    if (got < want) break;
+  }
+  filter.endLine(digits);
+  return std::ferror(file) == 0;
+}
+
+// The start of the first line that begins at or after `from`, or kToTheEnd when there is none.
+std::uint64_t nextLineStart(std::FILE* file, std::uint64_t from) {
+  if (!seek(file, from)) return kToTheEnd;
+  const auto block = std::make_unique<char[]>(kBlockSize);
+  for (std::uint64_t at = from;;) {
+    const std::size_t got = std::fread(block.get(), 1, kBlockSize, file);
+    const void* lineFeed = std::memchr(block.get(), '\n', got);
+    if (lineFeed != nullptr)
+      return at + static_cast<std::size_t>(static_cast<const char*>(lineFeed) - block.get()) + 1;
+    if (got < kBlockSize) return kToTheEnd;
+    at += got;
+  }
+}
 
 }  // namespace
 
 LoadResult loadFile(const std::string& path, HexDump& dump) {
   // Binary mode: carriage returns are dropped as separators anyway, and no byte of the input may
   // end the read early.
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  const File file(std::fopen(path.c_str(), "rb"));
   if (!file) return LoadResult::CannotOpen;
   struct stat info {};
   // Only a regular file is rewritten: a folder, a device or a pipe is not a dump file.
@@ -29,21 +97,37 @@ LoadResult loadFile(const std::string& path, HexDump& dump) {
     return LoadResult::CannotOpen;
   }
 
-  // The text holds at least two characters per byte, so this is room for every digit and mark; the
-  // memory is only reserved, and pages the dump never reaches are never used.
-  const auto size = static_cast<std::size_t>(info.st_size);
-  dump.digits.reserve(size);
-  dump.marks.reserve(size / 2);
+  // The text holds at least one character per digit, so this is room for every digit and the
+  // filter's working margin; the memory is only reserved, and pages the digits never reach are
+  // never used.
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  dump.digits.reserve(static_cast<std::size_t>(size) + kMargin);
+  adviseLargePages(dump.digits.data(), dump.digits.capacity());
 
-  TextLoader loader(dump);
-  const auto block = std::make_unique<char[]>(kBlockSize);
-  for (;;) {
-    const std::size_t got = std::fread(block.get(), 1, kBlockSize, file.get());
-    loader.feed(std::string_view(block.get(), got));
-    if (got < kBlockSize) break;
+  // A large file is filtered in two halves at once, split at a line start so that each half is
+  // whole lines. The second half's digits are then appended to the first's.
+  const std::uint64_t split = size >= kSplitSize ? nextLineStart(file.get(), size / 2) : kToTheEnd;
+  bool read = true;
+  if (split == kToTheEnd) {
+    read = loadPart(file.get(), 0, kToTheEnd, dump.digits);
+  } else {
+    const File second(std::fopen(path.c_str(), "rb"));
+    if (!second) return LoadResult::ReadError;
+    std::string tail;
+    tail.reserve(static_cast<std::size_t>(size - split) + kMargin);
+    adviseLargePages(tail.data(), tail.capacity());
+    bool tailRead = false;
+    std::thread worker([&] { tailRead = loadPart(second.get(), split, kToTheEnd, tail); });
+    read = loadPart(file.get(), 0, split, dump.digits);
+    worker.join();
+    read = read && tailRead;
+    dump.digits += tail;
   }
-  if (std::ferror(file.get())) return LoadResult::ReadError;
-  loader.finish();
+  if (!read) return LoadResult::ReadError;
+  // Marks only now, once the second half's digits are gone: at most three bytes per byte in all.
+  dump.marks.reserve(dump.byteCount());
+  adviseLargePages(dump.marks.data(), dump.marks.capacity());
+  dump.marks.resize(dump.byteCount(), ByteMark::Plain);
   return LoadResult::Loaded;
 }
 

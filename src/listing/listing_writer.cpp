@@ -1,7 +1,10 @@
 #include "listing/listing_writer.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "listing/atomic_file.h"
 
@@ -13,15 +16,19 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 // head of an annotation.
 constexpr std::size_t kSlack = 256;
 
-// Gathers the listing in a fixed buffer and hands it on a block at a time.
+// Gathers the listing in fixed buffers and hands them on a block at a time, two buffers in turn so
+// that the sink may still be using one block while the next is being filled.
 class BlockBuffer {
  public:
   explicit BlockBuffer(const ListingSink& sink)
-      : sink_(sink), data_(std::make_unique<char[]>(kBlockSize + kSlack)) {}
+      : sink_(sink),
+        buffers_{std::make_unique<char[]>(kBlockSize + kSlack),
+                 std::make_unique<char[]>(kBlockSize + kSlack)},
+        data_(buffers_[0].get()) {}
 
   // REQUIRES: text.size() <= kSlack
   void put(std::string_view text) {
-    std::memcpy(data_.get() + size_, text.data(), text.size());
+    std::memcpy(data_ + size_, text.data(), text.size());
     size_ += text.size();
   }
   void put(char c) { data_[size_++] = c; }
@@ -29,17 +36,83 @@ class BlockBuffer {
   // Hands the block on once it is full; false once the sink has refused one.
   bool settle() { return size_ < kBlockSize || flush(); }
 
+  // Hands on what is left, then an empty block: the sink's last call, after which no block of
+  // this buffer is used any more.
+  bool finish() { return flush() && (ok_ = sink_(std::string_view())); }
+
   bool flush() {
-    if (ok_ && size_ > 0) ok_ = sink_(std::string_view(data_.get(), size_));
+    if (ok_ && size_ > 0) {
+      ok_ = sink_(std::string_view(data_, size_));
+      current_ ^= 1;
+      data_ = buffers_[current_].get();
+    }
     size_ = 0;
     return ok_;
   }
 
  private:
   const ListingSink& sink_;
-  std::unique_ptr<char[]> data_;
+  std::unique_ptr<char[]> buffers_[2];
+  int current_ = 0;
+  char* data_;
   std::size_t size_ = 0;
   bool ok_ = true;
+};
+
+// Writes blocks to the file on a second thread while the next block is rendered. A block is written
+// before the sink's next call returns, which is as long as BlockBuffer leaves it untouched.
+class BackgroundWriter {
+ public:
+  explicit BackgroundWriter(AtomicFile& file) : file_(file), thread_([this] { run(); }) {}
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+  ~BackgroundWriter() { finish(); }
+
+  // Waits for the previous block, then starts writing this one; false once a write has failed.
+  bool write(std::string_view block) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return pending_.data() == nullptr; });
+    if (!ok_ || block.empty()) return ok_;
+    pending_ = block;
+    changed_.notify_all();
+    return true;
+  }
+
+  // Waits for the last block and ends the thread; false when any write failed.
+  bool finish() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return pending_.data() == nullptr; });
+      done_ = true;
+      changed_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+    return ok_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return pending_.data() != nullptr || done_; });
+      if (pending_.data() == nullptr) return;
+      const std::string_view block = pending_;
+      lock.unlock();
+      const bool written = file_.write(block.data(), block.size());
+      lock.lock();
+      ok_ = ok_ && written;
+      pending_ = {};
+      changed_.notify_all();
+    }
+  }
+
+  AtomicFile& file_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string_view pending_;  // the block being written; empty when there is none
+  bool done_ = false;
+  bool ok_ = true;
+  std::thread thread_;  // last: starts once everything it uses is ready
 };
 
 void putByte(BlockBuffer& out, std::string_view pair) {
@@ -102,7 +175,7 @@ bool renderListing(const HexDump& dump, const ListingSink& sink) {
     }
     if (!out.settle()) return false;
   }
-  return out.flush();
+  return out.finish();
 }
 
 std::string listingText(const HexDump& dump) {
@@ -117,9 +190,10 @@ std::string listingText(const HexDump& dump) {
 bool writeListing(const HexDump& dump, const std::string& path) {
   AtomicFile file;
   if (!file.open(path)) return false;
-  const bool written = renderListing(
-      dump, [&file](std::string_view block) { return file.write(block.data(), block.size()); });
-  return written && file.commit();
+  BackgroundWriter writer(file);
+  const bool rendered =
+      renderListing(dump, [&writer](std::string_view block) { return writer.write(block); });
+  return writer.finish() && rendered && file.commit();
 }
 
 }  // namespace hexnote

@@ -20,7 +20,8 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kLineEnd = "\n";
 #endif
 
-// Receives the listing in consecutive blocks; returns false to stop the rendering.
+// Receives the listing in consecutive blocks; returns false to stop the rendering. A block stays
+// valid and unchanged until the sink's next call returns. The last call has an empty block.
 using ListingSink = std::function<bool(std::string_view block)>;
 
 // Renders the listing of a marked dump into `sink`, in blocks of at most about a mebibyte.
