@@ -53,6 +53,12 @@ TEST(FindStrings, MarksWhatTheWalkAccepts) {
       {"03 0 x 7a 7a 7a", "nnnnn"},     // a 0 and an x that stood apart: 0
       {"03 zz 7a 7a 7a", "nnnnn"},
       {"01 00 0g", "..."},
+      // Counts at their largest, and dumps that end inside a count.
+      {"FF FF 41 41", "...."},
+      {"FF FF FF FF 41 00", "......"},
+      {"FF FF FF 7F 41 00 41 00", "........"},
+      {"02 00 41 41 03", "nnnn."},
+      {"02 00 41 41 03 00 00", "nnnn..."},
   };
   for (const Case& c : cases) EXPECT_EQ(marksAfterFinding(c.bytes), c.marks) << c.bytes;
 }

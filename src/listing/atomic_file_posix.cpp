@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "listing/atomic_file.h"
 
@@ -19,23 +20,35 @@ char gPendingTemp[PATH_MAX + 64];
 volatile std::sig_atomic_t gHasPendingTemp = 0;
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction gSavedActions[std::size(kCleanupSignals)];
 
 extern "C" void removePendingTemp(int signal) {
   if (gHasPendingTemp) ::unlink(gPendingTemp);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+  // Then end as the signal would have ended the process.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
 }
 
 void setPendingTemp(const std::string& path) {
   if (path.size() >= sizeof gPendingTemp) return;
   std::memcpy(gPendingTemp, path.c_str(), path.size() + 1);
   gHasPendingTemp = 1;
-  for (const int signal : kCleanupSignals) std::signal(signal, removePendingTemp);
+  struct sigaction action {};
+  action.sa_handler = removePendingTemp;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t k = 0; k < std::size(kCleanupSignals); ++k) {
+    ::sigaction(kCleanupSignals[k], nullptr, &gSavedActions[k]);
+    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+    if (gSavedActions[k].sa_handler != SIG_IGN) ::sigaction(kCleanupSignals[k], &action, nullptr);
+  }
 }
 
 void clearPendingTemp() {
+  if (!gHasPendingTemp) return;
   gHasPendingTemp = 0;
-  for (const int signal : kCleanupSignals) std::signal(signal, SIG_DFL);
+  for (std::size_t k = 0; k < std::size(kCleanupSignals); ++k) {
+    ::sigaction(kCleanupSignals[k], &gSavedActions[k], nullptr);
+  }
 }
 
 bool syncFolderOf(const std::string& path) {

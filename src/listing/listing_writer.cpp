@@ -1,5 +1,6 @@
 #include "listing/listing_writer.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -20,10 +21,12 @@ constexpr std::size_t kSlack = 256;
 // that the sink may still be using one block while the next is being filled.
 class BlockBuffer {
  public:
-  explicit BlockBuffer(const ListingSink& sink)
+  // `expected` is about how large the listing will be: a small one needs no full-size blocks.
+  BlockBuffer(const ListingSink& sink, std::size_t expected)
       : sink_(sink),
-        buffers_{std::make_unique<char[]>(kBlockSize + kSlack),
-                 std::make_unique<char[]>(kBlockSize + kSlack)},
+        blockSize_(std::min(expected, kBlockSize)),
+        buffers_{std::unique_ptr<char[]>(new char[blockSize_ + kSlack]),
+                 std::unique_ptr<char[]>(new char[blockSize_ + kSlack])},
         data_(buffers_[0].get()) {}
 
   // REQUIRES: text.size() <= kSlack
@@ -34,7 +37,7 @@ class BlockBuffer {
   void put(char c) { data_[size_++] = c; }
 
   // Hands the block on once it is full; false once the sink has refused one.
-  bool settle() { return size_ < kBlockSize || flush(); }
+  bool settle() { return size_ < blockSize_ || flush(); }
 
   // Hands on what is left, then an empty block: the sink's last call, after which no block of
   // this buffer is used any more.
@@ -52,6 +55,7 @@ class BlockBuffer {
 
  private:
   const ListingSink& sink_;
+  std::size_t blockSize_;
   std::unique_ptr<char[]> buffers_[2];
   int current_ = 0;
   char* data_;
@@ -152,8 +156,8 @@ bool endsLine(std::size_t position) {
 }  // namespace
 
 bool renderListing(const HexDump& dump, const ListingSink& sink) {
-  BlockBuffer out(sink);
   const std::size_t count = dump.byteCount();
+  BlockBuffer out(sink, 8 * count);
   std::size_t position = 0;  // of byte i within its run
   for (std::size_t i = 0; i < count; ++i) {
     const ByteMark mark = dump.marks[i];

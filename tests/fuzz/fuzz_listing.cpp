@@ -1,0 +1,106 @@
+// Fuzz target over the whole in-memory path: text in, dump, strings, listing. Besides what the
+// sanitizers catch, it checks the properties a user relies on:
+//  - the text loads the same whatever blocks it arrives in;
+//  - the listing reads back into exactly the digits it was written from, and a second pass over it
+//    gives the same listing;
+//  - every annotation follows the count bytes of a string that it describes truly, and whose marks
+//    cover its count and characters.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "dump/hex_dump.h"
+#include "dump/line_filter.h"
+#include "dump/text_loader.h"
+#include "finder/string_finder.h"
+#include "listing/listing_writer.h"
+
+namespace {
+
+using hexnote::ByteMark;
+using hexnote::HexDump;
+
+void require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+  }
+}
+
+std::string loadInTwoBlocks(std::string_view text, std::size_t cut) {
+  std::string digits;
+  hexnote::DigitFilter filter;
+  filter.beginLine(digits);
+  filter.feedText(text.substr(0, cut), digits);
+  filter.feedText(text.substr(cut), digits);
+  filter.endLine(digits);
+  return digits;
+}
+
+// Walks the listing line by line, keeping count of the bytes before each annotation.
+void checkAnnotations(const HexDump& dump, const std::string& listing) {
+  std::size_t bytes = 0;
+  std::size_t lineStart = 0;
+  while (lineStart < listing.size()) {
+    std::size_t lineEnd = listing.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = listing.size();
+    const std::string_view line(listing.data() + lineStart, lineEnd - lineStart);
+    const std::size_t hash = line.find('#');
+    bytes += hexnote::filterDigits(line.substr(0, hash)).size() / 2;
+    if (hash != std::string_view::npos) {
+      require(hash >= 3 && line.substr(hash - 3, 12) == ",  # String[", "annotation head");
+      const std::size_t last = bytes - 1;  // the last count byte
+      const ByteMark mark = dump.marks[last];
+      require(mark != ByteMark::Plain, "annotation on plain bytes");
+      const bool wide = mark == ByteMark::WideString;
+      const std::size_t first = last - (wide ? 3 : 1);
+      const std::uint32_t count = wide ? dump.readU32(static_cast<std::int64_t>(first))
+                                       : dump.readU16(static_cast<std::int64_t>(first));
+      const std::string chars =
+          wide ? hexnote::extractWide(dump, static_cast<std::int64_t>(last + 1), count)
+               : hexnote::extractNarrow(dump, static_cast<std::int64_t>(last + 1),
+                                        static_cast<std::uint16_t>(count));
+      const std::string expected = " # String[" + std::to_string(count) + "]: \"" + chars + "\"" +
+                                   std::string(hexnote::kLineEnd);
+      require(listing.compare(lineStart + hash - 1, expected.size(), expected) == 0,
+              "annotation text");
+      // The string's count and characters, up to the end of the dump, are marked as one string.
+      // Only in dumps over 2^16 bytes can a later string of the other kind overwrite its tail.
+      const std::size_t end = last + (wide ? 2 * std::size_t{count} : count);
+      if (dump.byteCount() <= 65536) {
+        for (std::size_t k = first; k <= end && k < dump.byteCount(); ++k) {
+          require(dump.marks[k] == mark, "marks cover the annotated string");
+        }
+      }
+      lineStart += hash - 1 + expected.size();
+      continue;
+    }
+    lineStart = lineEnd + 1;
+  }
+  require(bytes == dump.byteCount(), "every byte listed");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  HexDump dump = hexnote::loadText(text);
+  require(dump.marks.size() == dump.byteCount(), "one mark per byte");
+  require(loadInTwoBlocks(text, size == 0 ? 0 : data[0] % (size + 1)) == dump.digits,
+          "blocks change nothing");
+
+  hexnote::findStrings(dump);
+  const std::string listing = hexnote::listingText(dump);
+
+  HexDump again = hexnote::loadText(listing);
+  require(again.digits == dump.digits, "the listing reads back into the same digits");
+  hexnote::findStrings(again);
+  require(again.marks == dump.marks, "the same strings are found again");
+  require(hexnote::listingText(again) == listing, "a second pass gives the same listing");
+
+  checkAnnotations(dump, listing);
+  return 0;
+}
