@@ -64,6 +64,14 @@ TEST(FindStrings, MarksWhatTheWalkAccepts) {
 }
 
 // The wide gate only takes narrow strings away in dumps of more than 2^16 bytes.
+// Pairs that do not convert count as 0, so a small count can start on the last character of the
+// string before: the later string's marks take that byte over.
+TEST(FindStrings, WideStringTakesOverTheLastCharacterOfANarrowOne) {
+  std::string bytes = "02 00 41 20 zz zz zz";
+  for (int k = 0; k < 32; ++k) bytes += " 61 00";
+  EXPECT_EQ(marksAfterFinding(bytes), "nnn" + std::string(68, 'w'));
+}
+
 TEST(FindStrings, WideGateHidesANarrowStringOnlyInLongDumps) {
   for (const std::size_t size : {std::size_t{65536 + 4}, std::size_t{65536 + 5}}) {
     HexDump dump;

@@ -4,7 +4,8 @@
 //  - the listing reads back into exactly the digits it was written from, and a second pass over it
 //    gives the same listing;
 //  - every annotation follows the count bytes of a string that it describes truly, and whose marks
-//    cover its count and characters.
+//    cover its count and characters, but for the few last bytes a next string may take over.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,13 +68,16 @@ void checkAnnotations(const HexDump& dump, const std::string& listing) {
                                    std::string(hexnote::kLineEnd);
       require(listing.compare(lineStart + hash - 1, expected.size(), expected) == 0,
               "annotation text");
-      // The string's count and characters, up to the end of the dump, are marked as one string.
-      // Only in dumps over 2^16 bytes can a later string of the other kind overwrite its tail.
-      const std::size_t end = last + (wide ? 2 * std::size_t{count} : count);
-      if (dump.byteCount() <= 65536) {
-        for (std::size_t k = first; k <= end && k < dump.byteCount(); ++k) {
-          require(dump.marks[k] == mark, "marks cover the annotated string");
-        }
+      // The string's count and characters, up to the end of the dump, are marked as one string,
+      // except that the next string's count may have taken over its last bytes: at most three.
+      const std::size_t end =
+          std::min(last + (wide ? 2 * std::size_t{count} : count), dump.byteCount() - 1);
+      std::size_t covered = first;
+      while (covered <= end && dump.marks[covered] == mark) ++covered;
+      require(end + 1 - covered <= 3, "marks cover the annotated string");
+      for (std::size_t k = covered; k <= end; ++k) {
+        require(dump.marks[k] != ByteMark::Plain && dump.marks[k] != mark,
+                "only another string takes over the end of a string");
       }
       lineStart += hash - 1 + expected.size();
       continue;
