@@ -72,6 +72,16 @@ expect "large file" 0 "" -- "$tool" lines.txt
 expect "one long line" 0 "" -- "$tool" one.txt
 same_file "large file" "$work/lines.txt" "$work/one.txt"
 
+# Help and version, only as the single argument; otherwise they are part of a file name.
+help=$("$tool" --help)
+[ $? = 0 ] && [[ "$help" == "Usage: hexnote FILE"* ]] && ok || bad "--help: '$help'"
+[ "$("$tool" -h)" = "$help" ] && ok || bad "-h differs from --help"
+expect "version" 0 "hexnote 0.1.0" -- "$tool" --version
+printf '41' >"$work/--help.txt"
+expect "--help as part of a name" 0 "" -- "$tool" --help .txt
+printf '0x41, ' >"$work/expected-41"
+same_file "--help as part of a name" "$work/--help.txt" "$work/expected-41"
+
 # Failures: the message, status 1, and nothing changed.
 expect "missing file" 1 "Unable to open file." -- "$tool" missing.txt
 mkdir "$work/folder"

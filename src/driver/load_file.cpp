@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -29,6 +30,19 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Whether the open file is a regular file, and its size.
+bool regularFileSize(std::FILE* file, std::uint64_t& size) {
+#ifdef _WIN32
+  struct __stat64 info {};
+  if (_fstat64(_fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+#else
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+#endif
+  size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
 bool seek(std::FILE* file, std::uint64_t offset) {
 #ifdef _WIN32
   return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
@@ -49,6 +63,16 @@ void adviseLargePages(void* data, std::size_t size) {
   (void)data;
   (void)size;
 #endif
+}
+
+// Room for the digits of `textSize` characters of text. Only a hint: when that much cannot be had
+// (a large sparse file, say), the digits grow as they come.
+void reserveDigits(std::string& digits, std::uint64_t textSize) {
+  try {
+    digits.reserve(static_cast<std::size_t>(textSize) + kMargin);
+    adviseLargePages(digits.data(), digits.capacity());
+  } catch (const std::exception&) {
+  }
 }
 
 // Filters the file's text from `begin` up to `end` (or its end) into `digits`, as whole lines:
@@ -91,18 +115,14 @@ LoadResult loadFile(const std::string& path, HexDump& dump) {
   // end the read early.
   const File file(std::fopen(path.c_str(), "rb"));
   if (!file) return LoadResult::CannotOpen;
-  struct stat info {};
   // Only a regular file is rewritten: a folder, a device or a pipe is not a dump file.
-  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return LoadResult::CannotOpen;
-  }
+  std::uint64_t size = 0;
+  if (!regularFileSize(file.get(), size)) return LoadResult::CannotOpen;
 
   // The text holds at least one character per digit, so this is room for every digit and the
   // filter's working margin; the memory is only reserved, and pages the digits never reach are
   // never used.
-  const auto size = static_cast<std::uint64_t>(info.st_size);
-  dump.digits.reserve(static_cast<std::size_t>(size) + kMargin);
-  adviseLargePages(dump.digits.data(), dump.digits.capacity());
+  reserveDigits(dump.digits, size);
 
   // A large file is filtered in two halves at once, split at a line start so that each half is
   // whole lines. The second half's digits are then appended to the first's.
@@ -114,8 +134,7 @@ LoadResult loadFile(const std::string& path, HexDump& dump) {
     const File second(std::fopen(path.c_str(), "rb"));
     if (!second) return LoadResult::ReadError;
     std::string tail;
-    tail.reserve(static_cast<std::size_t>(size - split) + kMargin);
-    adviseLargePages(tail.data(), tail.capacity());
+    reserveDigits(tail, split < size ? size - split : 0);
     bool tailRead = false;
     std::thread worker([&] { tailRead = loadPart(second.get(), split, kToTheEnd, tail); });
     read = loadPart(file.get(), 0, split, dump.digits);

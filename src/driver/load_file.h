@@ -15,7 +15,7 @@ enum class LoadResult {
 };
 
 // Reads the whole file at `path` into `dump`, in large blocks. Nothing of the file is held beyond
-// the dump's own digits.
+// the dump's own digits. Throws std::bad_alloc when the dump does not fit in memory.
 LoadResult loadFile(const std::string& path, HexDump& dump);
 
 }  // namespace hexnote

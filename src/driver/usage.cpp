@@ -1,0 +1,44 @@
+#include "driver/usage.h"
+
+#ifndef HEXNOTE_VERSION
+#define HEXNOTE_VERSION "unknown"
+#endif
+
+namespace hexnote {
+
+const char* const kUsageText =
+    R"(Usage: hexnote FILE
+       hexnote              (asks "Filename: " and reads one word)
+
+Rewrites FILE, a text hex dump, in place as a normalised listing: every byte as
+"0xNN, ", bytes grouped into runs, and after the count of each length-prefixed
+string a comment showing it. Strings are 8-bit characters behind a 2-byte
+little-endian count, or UTF-16LE behind a 4-byte count, all printable ASCII.
+Run again on its own listing, it changes nothing.
+
+Input: pairs of hex digits in any layout, with or without 0x, separated by
+commas, blanks or line breaks; '#' starts a comment that runs to the end of its
+line. A pair never spans two lines.
+
+The file is replaced safely: the listing goes to a temporary file beside it,
+which is renamed over the file only once it is complete and on disk. If
+anything fails, the file stays as it was.
+
+Example:
+  $ cat dump.txt
+  05 00 68 65 6c 6c 6f
+  $ hexnote dump.txt
+  $ cat dump.txt
+  0x05, 0x00,  # String[5]: "hello"
+  0x68, 0x65, 0x6c, 0x6c, 0x6f,
+
+All arguments are joined into one file name; a file named --help is reached
+as ./--help.
+
+Exit status: 0 when the file was rewritten; 1 when it could not be opened,
+read or written.
+)";
+
+const char* const kVersionText = "hexnote " HEXNOTE_VERSION "\n";
+
+}  // namespace hexnote

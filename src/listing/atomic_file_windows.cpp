@@ -1,0 +1,78 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "listing/atomic_file.h"
+
+namespace hexnote {
+
+AtomicFile::~AtomicFile() { discard(); }
+
+bool AtomicFile::open(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  // A read-only file is one the user has said must not be written.
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return false;
+  }
+  target_ = path;
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string prefix = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".hexnote-";
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
+    const std::string name = prefix + suffix;
+    fd_ = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
+    if (fd_ >= 0) {
+      temp_ = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  return false;
+}
+
+bool AtomicFile::write(const char* data, std::size_t size) {
+  if (fd_ < 0) return false;
+  while (size > 0) {
+    const unsigned chunk = size < (1u << 30) ? static_cast<unsigned>(size) : (1u << 30);
+    const int written = _write(fd_, data, chunk);
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+    written_ += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool AtomicFile::commit() {
+  if (fd_ < 0) return false;
+  const bool synced = _commit(fd_) == 0;
+  const bool closed = _close(fd_) == 0;
+  fd_ = -1;
+  if (!synced || !closed ||
+      !MoveFileExA(temp_.c_str(), target_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    discard();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void AtomicFile::discard() {
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) DeleteFileA(temp_.c_str());
+  temp_.clear();
+}
+
+}  // namespace hexnote
