@@ -2,10 +2,6 @@
 
 #include <sys/stat.h>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -51,26 +47,11 @@ bool seek(std::FILE* file, std::uint64_t offset) {
 #endif
 }
 
-// Asks for large pages under a big buffer: filling it then takes a page fault per two mebibytes
-// instead of one per four kibibytes, which otherwise costs as much as the filtering.
-void adviseLargePages(void* data, std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLargePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
 // Room for the digits of `textSize` characters of text. Only a hint: when that much cannot be had
 // (a large sparse file, say), the digits grow as they come.
 void reserveDigits(std::string& digits, std::uint64_t textSize) {
   try {
     digits.reserve(static_cast<std::size_t>(textSize) + kMargin);
-    adviseLargePages(digits.data(), digits.capacity());
   } catch (const std::exception&) {
   }
 }
@@ -144,8 +125,6 @@ LoadResult loadFile(const std::string& path, HexDump& dump) {
   }
   if (!read) return LoadResult::ReadError;
   // Marks only now, once the second half's digits are gone: at most three bytes per byte in all.
-  dump.marks.reserve(dump.byteCount());
-  adviseLargePages(dump.marks.data(), dump.marks.capacity());
   dump.marks.resize(dump.byteCount(), ByteMark::Plain);
   return LoadResult::Loaded;
 }

@@ -69,8 +69,9 @@ class Lookahead {
       last4_ = last4_ >> 8 | static_cast<std::uint32_t>(value(k)) << 24;
     }
     bad_ = 0;
-    for (std::size_t b = 0; b < kSpan; ++b)
+    for (std::size_t b = 0; b < kSpan; ++b) {
       bad_ |= static_cast<std::uint64_t>(isBad(i + 1 + b)) << b;
+    }
   }
 
   std::uint8_t value(std::size_t k) const { return dump_.byteValue(static_cast<std::int64_t>(k)); }
