@@ -96,6 +96,12 @@ expect "link" 0 "" -- "$tool" link.txt
 if [ -L "$work/link.txt" ]; then ok; else bad "link: no longer a link"; fi
 same_file "link" "$work/target.txt" "$fixtures/example.listing"
 
+# A name as long as a name can be still leaves room for the temporary file.
+long_name=$(printf 'n%.0s' $(seq 251)).txt
+cp "$fixtures/example.txt" "$work/$long_name"
+expect "longest name" 0 "" -- "$tool" "$long_name"
+same_file "longest name" "$work/$long_name" "$fixtures/example.listing"
+
 # Permission bits are kept.
 cp "$fixtures/example.txt" "$work/mode.txt"
 chmod 640 "$work/mode.txt"

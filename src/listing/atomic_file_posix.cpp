@@ -79,9 +79,10 @@ bool AtomicFile::open(const std::string& path) {
   // A file size limit must fail the write, not kill the process halfway.
   std::signal(SIGXFSZ, SIG_IGN);
 
+  // Named after the file, so that a leftover is recognised; cut short enough for any file system.
   const std::size_t slash = target_.rfind('/');
   std::string name =
-      target_.substr(0, slash + 1) + "." + target_.substr(slash + 1) + ".hexnote-XXXXXX";
+      target_.substr(0, slash + 1) + "." + target_.substr(slash + 1, 200) + ".hexnote-XXXXXX";
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) return false;
   temp_ = name;
