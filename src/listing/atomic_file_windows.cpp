@@ -23,7 +23,8 @@ bool AtomicFile::open(const std::string& path) {
   target_ = path;
   const std::size_t slash = path.find_last_of("/\\");
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::string prefix = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".hexnote-";
+  const std::string prefix =
+      path.substr(0, nameStart) + "." + path.substr(nameStart, 200) + ".hexnote-";
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char suffix[17];
