@@ -82,8 +82,9 @@ std::uint64_t nextLineStart(std::FILE* file, std::uint64_t from) {
   for (std::uint64_t at = from;;) {
     const std::size_t got = std::fread(block.get(), 1, kBlockSize, file);
     const void* lineFeed = std::memchr(block.get(), '\n', got);
-    if (lineFeed != nullptr)
+    if (lineFeed != nullptr) {
       return at + static_cast<std::size_t>(static_cast<const char*>(lineFeed) - block.get()) + 1;
+    }
     if (got < kBlockSize) return kToTheEnd;
     at += got;
   }
