@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "finder/string_finder.h"
@@ -119,6 +120,46 @@ TEST(Listing, ReadsBackIntoTheSameDigits) {
     ASSERT_EQ(again.digits, dump.digits) << input;
     findStrings(again);
     ASSERT_EQ(listingText(again), listing) << input;
+  }
+}
+
+// Rendered while the strings are still being found, in small steps on another thread, the listing
+// is the same as rendered afterwards.
+TEST(Listing, RenderedWhileFindingIsTheSame) {
+  std::mt19937 random(99);
+  static const char kChars[] = "0123456789abcdef";
+  for (int round = 0; round < 200; ++round) {
+    std::string input;
+    for (int k = random() % 3000; k > 0; --k) {
+      input += random() % 5 == 0 ? "02 00 41 42 " : random() % 7 == 0 ? "03 00 00 00 61 00 " : "";
+      input += kChars[random() % 16];
+      input += kChars[random() % 16];
+      input += ' ';
+    }
+    HexDump dump = test::dumpOf(input);
+    HexDump expected = dump;
+    findStrings(expected);
+
+    MarkProgress progress;
+    StringFinder finder(dump);
+    std::thread walker([&] {
+      const std::size_t step = 1 + static_cast<std::size_t>(round) % 97;
+      for (std::size_t limit = step;; limit += step) {
+        const std::size_t settled = finder.walkTo(limit);
+        progress.publish(settled);
+        if (settled == dump.byteCount()) return;
+      }
+    });
+    std::string listing;
+    renderListing(
+        dump,
+        [&listing](std::string_view block) {
+          listing.append(block);
+          return true;
+        },
+        &progress);
+    walker.join();
+    ASSERT_EQ(listing, listingText(expected)) << input;
   }
 }
 

@@ -120,32 +120,24 @@ void referenceWalk(HexDump& dump) {
 // Random dumps rich in small counts, printable runs and whole strings, some longer than any
 // shortcut the walk may take, so that both kinds, overlaps, rejections at every distance and
 // strings ending the dump all occur.
-TEST(FindStrings, AgreesWithTheReferenceWalkOnRandomDumps) {
-  std::mt19937 random(20261215);
-  const std::uint8_t palette[] = {0x00, 0x01, 0x02, 0x03, 0x05, 0x0A, 0x20, 0x41,
-                                  0x7E, 0x7F, 0x80, 0xFF, 0x00, 0x00, 0x61, 0x62};
-  std::vector<std::uint8_t> bytes;
-  const auto printable = [&random] { return static_cast<std::uint8_t>(0x20 + random() % 95); };
-  // A character of a planted string: printable but now and then not.
-  const auto character = [&] { return random() % 150 == 0 ? palette[random() % 16] : printable(); };
-  for (int round = 0; round < 4000; ++round) {
-    const std::size_t size = random() % (round % 10 == 0 ? 600 : 64);
+class RandomDumps {
+ public:
+  HexDump next(int round) {
+    const std::size_t size = random_() % (round % 10 == 0 ? 600 : 64);
     const bool mostlyPrintable = round % 3 == 0;
-    bytes.clear();
+    std::vector<std::uint8_t> bytes;
     while (bytes.size() < size) {
-      const unsigned pick = random() % 24;
+      const unsigned pick = random_() % 24;
       if (pick == 0) {  // a narrow string
-        const std::size_t chars = 1 + random() % 140;
+        const std::size_t chars = 1 + random_() % 140;
         bytes.insert(bytes.end(), {static_cast<std::uint8_t>(chars), 0});
         for (std::size_t k = 0; k < chars; ++k) bytes.push_back(character());
       } else if (pick == 1) {  // a wide string
-        const std::size_t units = 1 + random() % 70;
+        const std::size_t units = 1 + random_() % 70;
         bytes.insert(bytes.end(), {static_cast<std::uint8_t>(units), 0, 0, 0});
-        for (std::size_t k = 0; k < units; ++k)
-          bytes.insert(bytes.end(), {character(), palette[random() % 16]});
+        for (std::size_t k = 0; k < units; ++k) bytes.insert(bytes.end(), {character(), any()});
       } else {
-        bytes.push_back(mostlyPrintable && random() % 4 != 0 ? printable()
-                                                             : palette[random() % 16]);
+        bytes.push_back(mostlyPrintable && random_() % 4 != 0 ? printable() : any());
       }
     }
     bytes.resize(size);
@@ -156,10 +148,51 @@ TEST(FindStrings, AgreesWithTheReferenceWalkOnRandomDumps) {
       dump.digits += kHex[byte & 15];
     }
     dump.marks.assign(size, ByteMark::Plain);
+    return dump;
+  }
+
+ private:
+  std::uint8_t any() {
+    static const std::uint8_t kPalette[] = {0x00, 0x01, 0x02, 0x03, 0x05, 0x0A, 0x20, 0x41,
+                                            0x7E, 0x7F, 0x80, 0xFF, 0x00, 0x00, 0x61, 0x62};
+    return kPalette[random_() % 16];
+  }
+  std::uint8_t printable() { return static_cast<std::uint8_t>(0x20 + random_() % 95); }
+  // A character of a planted string: printable but now and then not.
+  std::uint8_t character() { return random_() % 150 == 0 ? any() : printable(); }
+
+  std::mt19937 random_{20261215};
+};
+
+TEST(FindStrings, AgreesWithTheReferenceWalkOnRandomDumps) {
+  RandomDumps dumps;
+  for (int round = 0; round < 4000; ++round) {
+    HexDump dump = dumps.next(round);
     HexDump expected = dump;
     referenceWalk(expected);
     findStrings(dump);
     ASSERT_EQ(markString(dump), markString(expected)) << dump.digits;
+  }
+}
+
+// Walked in steps of every size, the marks come out the same, and settled ones never change.
+TEST(StringFinder, StepsChangeNothingAndSettledMarksStay) {
+  RandomDumps dumps;
+  for (int round = 0; round < 2000; ++round) {
+    HexDump dump = dumps.next(round);
+    HexDump whole = dump;
+    findStrings(whole);
+    const std::size_t step = 1 + static_cast<std::size_t>(round) % 17;
+    StringFinder finder(dump);
+    std::string settled;
+    for (std::size_t limit = step;; limit += step) {
+      const std::size_t done = finder.walkTo(limit);
+      ASSERT_GE(done, settled.size());
+      ASSERT_EQ(markString(dump).substr(0, settled.size()), settled) << dump.digits;
+      settled = markString(dump).substr(0, done);
+      if (done == dump.byteCount()) break;
+    }
+    ASSERT_EQ(markString(dump), markString(whole)) << dump.digits;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 
 namespace hexnote {
 namespace {
@@ -41,7 +42,9 @@ class Lookahead {
  public:
   static constexpr std::size_t kSpan = 64;
 
-  explicit Lookahead(const HexDump& dump) : dump_(dump), count_(dump.byteCount()) { rebuild(0); }
+  explicit Lookahead(const HexDump& dump) : dump_(dump), count_(dump.byteCount()) {
+    if (count_ > 0) rebuild(0);
+  }
 
   // REQUIRES: i >= the cursor's current position, i < byteCount().
   void moveTo(std::size_t i) {
@@ -96,21 +99,34 @@ void setMarks(HexDump& dump, std::size_t first, std::size_t last, ByteMark mark)
 
 }  // namespace
 
-void findStrings(HexDump& dump) {
-  const std::size_t count = dump.byteCount();
-  if (count == 0) return;
-  constexpr std::size_t kSpan = Lookahead::kSpan;
-  Lookahead ahead(dump);
+// Everything the walk carries from one position to the next.
+struct StringFinder::Walk {
+  explicit Walk(HexDump& d) : dump(d), count(d.byteCount()), ahead(d) {}
+
+  HexDump& dump;
+  std::size_t count;
+  std::size_t cursor = 0;
+  Lookahead ahead;
   // For characters beyond the lookahead: one track for narrow strings, and one for each parity for
   // wide strings, whose characters are every other byte.
-  BadByteTrack narrowTrack(dump, 1);
+  BadByteTrack narrowTrack{dump, 1};
   BadByteTrack wideTracks[2] = {BadByteTrack(dump, 2), BadByteTrack(dump, 2)};
+};
 
-  std::size_t i = 0;
-  while (i < count) {
-    ahead.moveTo(i);
+StringFinder::StringFinder(HexDump& dump) : walk_(std::make_unique<Walk>(dump)) {}
+
+StringFinder::~StringFinder() = default;
+
+std::size_t StringFinder::walkTo(std::size_t limit) {
+  Walk& w = *walk_;
+  const std::size_t count = w.count;
+  const std::size_t stop = std::min(limit, count);
+  constexpr std::size_t kSpan = Lookahead::kSpan;
+  std::size_t i = w.cursor;
+  while (i < stop) {
+    w.ahead.moveTo(i);
     const std::size_t left = count - i;  // byte i and all after it
-    const std::uint32_t last4 = ahead.last4();
+    const std::uint32_t last4 = w.ahead.last4();
     if (i >= 3 && last4 < left) {
       // A plausible wide count decides this position alone, even when the string is rejected.
       const std::size_t units = last4;
@@ -118,12 +134,12 @@ void findStrings(HexDump& dump) {
       if (units != 0 && end <= count) {
         // Characters at bits 0, 2, ..., 2 * (units - 1) of the lookahead, and beyond it.
         const bool printable = units <= kSpan / 2
-                                   ? (ahead.bad() & kEveryOther & lowBits(2 * units - 1)) == 0
-                                   : (ahead.bad() & kEveryOther) == 0 &&
-                                         wideTracks[(i + 1) % 2].from(i + 1 + kSpan) > end - 1;
+                                   ? (w.ahead.bad() & kEveryOther & lowBits(2 * units - 1)) == 0
+                                   : (w.ahead.bad() & kEveryOther) == 0 &&
+                                         w.wideTracks[(i + 1) % 2].from(i + 1 + kSpan) > end - 1;
         if (printable) {
           // When the string ends the dump, the last unit's high byte may be missing.
-          setMarks(dump, i - 3, std::min(end, count - 1), ByteMark::WideString);
+          setMarks(w.dump, i - 3, std::min(end, count - 1), ByteMark::WideString);
           i = end + 1;
         }
       }
@@ -131,17 +147,23 @@ void findStrings(HexDump& dump) {
       const std::size_t chars = last4 >> 16;
       if (chars != 0 && chars < left) {
         const bool printable =
-            chars <= kSpan ? (ahead.bad() & lowBits(chars)) == 0
-                           : ahead.bad() == 0 && narrowTrack.from(i + 1 + kSpan) > i + chars;
+            chars <= kSpan ? (w.ahead.bad() & lowBits(chars)) == 0
+                           : w.ahead.bad() == 0 && w.narrowTrack.from(i + 1 + kSpan) > i + chars;
         if (printable) {
-          setMarks(dump, i - 1, i + chars, ByteMark::NarrowString);
+          setMarks(w.dump, i - 1, i + chars, ByteMark::NarrowString);
           i += chars;
         }
       }
     }
     ++i;
   }
+  w.cursor = i;
+  // A string found at position i marks from byte i - 3 on, so the bytes before that are settled.
+  if (i >= count) return count;
+  return i > 3 ? i - 3 : 0;
 }
+
+void findStrings(HexDump& dump) { StringFinder(dump).walkTo(dump.byteCount()); }
 
 std::string extractWide(const HexDump& dump, std::int64_t start, std::uint32_t n) {
   std::string chars;

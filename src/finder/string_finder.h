@@ -7,7 +7,9 @@
 #ifndef HEXNOTE_FINDER_STRING_FINDER_H_
 #define HEXNOTE_FINDER_STRING_FINDER_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dump/hex_dump.h"
@@ -20,6 +22,25 @@ namespace hexnote {
 // after a wide string one byte further. A later string's marks overwrite an earlier one's. Runs in
 // time linear in the size of the dump, whatever the data.
 void findStrings(HexDump& dump);
+
+// The same walk in steps, so that the bytes whose marks are settled can be used while the rest of
+// the dump is still being searched. Walking to the end in any steps marks exactly what findStrings
+// marks.
+class StringFinder {
+ public:
+  explicit StringFinder(HexDump& dump);
+  StringFinder(const StringFinder&) = delete;
+  StringFinder& operator=(const StringFinder&) = delete;
+  ~StringFinder();
+
+  // Walks on until the cursor reaches `limit` or the end of the dump. Returns how many leading
+  // bytes have settled marks, which no later step changes: all of them once the walk has ended.
+  std::size_t walkTo(std::size_t limit);
+
+ private:
+  struct Walk;
+  std::unique_ptr<Walk> walk_;
+};
 
 // The values of bytes start, start+2, ..., at most n of them, stopping at the end of the dump.
 std::string extractWide(const HexDump& dump, std::int64_t start, std::uint32_t n);

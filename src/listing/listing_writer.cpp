@@ -155,11 +155,13 @@ bool endsLine(std::size_t position) {
 
 }  // namespace
 
-bool renderListing(const HexDump& dump, const ListingSink& sink) {
+bool renderListing(const HexDump& dump, const ListingSink& sink, MarkProgress* progress) {
   const std::size_t count = dump.byteCount();
   BlockBuffer out(sink, 8 * count);
-  std::size_t position = 0;  // of byte i within its run
+  std::size_t settled = progress == nullptr ? count : 0;  // bytes whose marks may be read
+  std::size_t position = 0;                               // of byte i within its run
   for (std::size_t i = 0; i < count; ++i) {
+    if (i == settled) settled = progress->waitFor(i + 1);
     const ByteMark mark = dump.marks[i];
     const auto at = static_cast<std::int64_t>(i);
     if (i > 0 && mark != dump.marks[i - 1]) {
@@ -191,12 +193,12 @@ std::string listingText(const HexDump& dump) {
   return text;
 }
 
-bool writeListing(const HexDump& dump, const std::string& path) {
+bool writeListing(const HexDump& dump, const std::string& path, MarkProgress* progress) {
   AtomicFile file;
   if (!file.open(path)) return false;
   BackgroundWriter writer(file);
-  const bool rendered =
-      renderListing(dump, [&writer](std::string_view block) { return writer.write(block); });
+  const bool rendered = renderListing(
+      dump, [&writer](std::string_view block) { return writer.write(block); }, progress);
   return writer.finish() && rendered && file.commit();
 }
 

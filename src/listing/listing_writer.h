@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dump/hex_dump.h"
+#include "dump/mark_progress.h"
 
 namespace hexnote {
 
@@ -25,15 +26,16 @@ inline constexpr std::string_view kLineEnd = "\n";
 using ListingSink = std::function<bool(std::string_view block)>;
 
 // Renders the listing of a marked dump into `sink`, in blocks of at most about a mebibyte.
-// Returns false when the sink refused a block.
-bool renderListing(const HexDump& dump, const ListingSink& sink);
+// Returns false when the sink refused a block. With `progress`, the strings are still being found:
+// each byte is rendered once its mark has settled.
+bool renderListing(const HexDump& dump, const ListingSink& sink, MarkProgress* progress = nullptr);
 
 // The whole listing as one string.
 std::string listingText(const HexDump& dump);
 
 // Replaces the file at `path` by the listing, so that the file holds either its old content or the
 // complete listing, never a mix or a stump: see AtomicFile. Returns false when it could not.
-bool writeListing(const HexDump& dump, const std::string& path);
+bool writeListing(const HexDump& dump, const std::string& path, MarkProgress* progress = nullptr);
 
 }  // namespace hexnote
 
