@@ -83,6 +83,11 @@ int main(int argc, char** argv) {
   } catch (const std::exception&) {  // the dump does not fit in memory
     return fail("Unable to read file.\n");
   }
-  if (!findAndWrite(dump, name)) return fail("Unable to write file.\n");
+  bool written = false;
+  try {
+    written = findAndWrite(dump, name);
+  } catch (const std::exception&) {  // no memory to search with; nothing was replaced
+  }
+  if (!written) return fail("Unable to write file.\n");
   return kSuccess;
 }
