@@ -2,7 +2,7 @@
 # End-to-end: the real binary on real files in a temporary folder, compared byte for byte.
 # Usage: end_to_end.sh HEXNOTE   (run from tests/fixtures)
 set -u
-tool=$1
+tool=$(realpath "$1")  # the tests run in another folder
 fixtures=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

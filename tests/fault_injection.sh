@@ -4,7 +4,7 @@
 # temporary file is left (except after SIGKILL, which no process can clean up after).
 # Usage: fault_injection.sh HEXNOTE
 set -u
-tool=$1
+tool=$(realpath "$1")  # the tests run in another folder
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1

@@ -5,7 +5,7 @@
 # Usage: windows_end_to_end.sh EMULATOR HEXNOTE.EXE   (run from tests/fixtures)
 set -u
 emulator=$1
-tool=$2
+tool=$(realpath "$2")
 fixtures=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
