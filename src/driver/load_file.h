@@ -15,7 +15,8 @@ enum class LoadResult {
 };
 
 // Reads the whole file at `path` into `dump`, in large blocks. Nothing of the file is held beyond
-// the dump's own digits. Throws std::bad_alloc when the dump does not fit in memory.
+// the dump's own digits. Throws std::bad_alloc when the dump does not fit in memory, and
+// std::system_error when no second thread can be started for a large file.
 LoadResult loadFile(const std::string& path, HexDump& dump);
 
 }  // namespace hexnote

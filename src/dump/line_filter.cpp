@@ -53,9 +53,10 @@ struct PackTable {
 };
 constexpr PackTable kPack;
 
-// The scalar loop, sixteen characters at a time: classifies a chunk with vector compares and packs
-// its kept characters with a byte shuffle. Stops at the first chunk holding a line feed or a '#'
-// (when `text`), or when fewer than sixteen characters are left; returns how many it consumed.
+// The per-character loop below, sixteen characters at a time: classifies a chunk with vector
+// compares and packs its kept characters with a byte shuffle. Stops at the first chunk holding a
+// line feed or a '#' (when `text`), or when fewer than sixteen characters are left; returns how
+// many it consumed.
 __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::size_t size,
                                                           char* dst, std::size_t& end,
                                                           bool& afterZero, bool text) {
