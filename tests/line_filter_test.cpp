@@ -2,19 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
-#include <sstream>
 #include <string>
 
-#include "dump/hex_dump.h"
-#include "dump/text_loader.h"
+#include "dump/digit_stream.h"
 #include "test_support.h"
 
 namespace hexnote {
 namespace {
 
-TEST(FilterDigits, KeepsLettersAndDigitsAndDropsPrefixes) {
+// The kept characters of one line, before pairing.
+std::string keptOf(std::string_view line, bool chunked = true) {
+  std::string out;
+  DigitFilter filter(chunked);
+  filter.feedText(line, out);
+  return out;
+}
+
+// The digits of a whole text, read in blocks of `block` characters.
+std::string digitsOf(std::string_view text, std::size_t block = 1 << 16, bool chunked = true) {
+  test::StringText source{std::string(text)};
+  DigitStream stream(source, block, chunked);
+  std::string digits;
+  while (!stream.ended()) stream.read(digits);
+  return digits;
+}
+
+TEST(DigitFilter, KeepsLettersAndDigitsAndDropsPrefixes) {
   struct Case {
     std::string_view line;
     std::string_view kept;
@@ -37,102 +51,91 @@ TEST(FilterDigits, KeepsLettersAndDigitsAndDropsPrefixes) {
        "12"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(filterDigits(c.line), c.kept) << c.line;
+  for (const Case& c : cases) {
+    EXPECT_EQ(keptOf(c.line), c.kept) << c.line;
+    EXPECT_EQ(keptOf(c.line, false), c.kept) << c.line;
+    EXPECT_EQ(reference::filterDigits(c.line), c.kept) << c.line;
+  }
 }
 
-TEST(AppendLine, PairsWithinTheLineAndAddsPlainMarks) {
-  HexDump dump;
-  dump.appendLine("414");  // the odd last character is dropped
-  dump.appendLine("2");    // a pair never spans two lines
-  dump.appendLine("hello");
-  dump.appendLine("");
-  dump.appendLine(" , ;");
-  EXPECT_EQ(dump.digits, "41hell");
-  EXPECT_EQ(dump.marks, std::vector<ByteMark>(3, ByteMark::Plain));
-}
-
-TEST(LoadText, CutsCommentsAndEndsLinesAtLineFeeds) {
+TEST(DigitFilter, PairsWithinLinesAndCutsComments) {
   struct Case {
     std::string_view text;
     std::string_view digits;
   };
   const Case cases[] = {
+      {"414\n2\nhello\n\n , ;", "41hell"},  // an odd last character goes; pairs never span lines
       {"41 42 # 43 44\n45", "414245"},
       {"# 41 42\n43", "43"},
       {"0x05, 0x00,  # String[5]: \"hello\"\n0x68, ", "050068"},
       {"41\r\n42\r\n", "4142"},
       {"4\n1", ""},
       {"# only a comment\n", ""},
+      {"0#\nx1", "x1"},  // a prefix never spans lines
   };
-  for (const Case& c : cases) EXPECT_EQ(test::dumpOf(c.text).digits, c.digits) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(digitsOf(c.text), c.digits) << c.text;
+    EXPECT_EQ(reference::loadText(c.text).digits, c.digits) << c.text;
+  }
 }
 
 // A file arrives in blocks split anywhere: inside a pair, a "0x", a comment or a line end.
 TEST(DigitFilter, BlockBoundariesChangeNothing) {
   const std::string text = "0x41, 0 x 0x0x # 0x42\n43 4\n# c\n00x4 1 zz\r\n0";
-  const HexDump whole = loadText(text);
+  const std::string whole = reference::loadText(text).digits;
   for (std::size_t cut1 = 0; cut1 <= text.size(); ++cut1) {
     for (std::size_t cut2 = cut1; cut2 <= text.size(); ++cut2) {
       std::string digits;
       DigitFilter filter;
-      filter.beginLine(digits);
       filter.feedText(std::string_view(text).substr(0, cut1), digits);
       filter.feedText(std::string_view(text).substr(cut1, cut2 - cut1), digits);
       filter.feedText(std::string_view(text).substr(cut2), digits);
       filter.endLine(digits);
-      ASSERT_EQ(digits, whole.digits) << cut1 << " " << cut2;
+      ASSERT_EQ(digits, whole) << cut1 << " " << cut2;
     }
   }
 }
 
-// The load exactly as it is defined: line by line, cut at the first '#', each character tested on
-// its own. Slow, and the measure of the real one.
-std::string referenceLoad(const std::string& text) {
-  std::string digits;
-  std::istringstream in(text);
-  std::string line;
-  while (in.good()) {
-    std::getline(in, line);
-    line = line.substr(0, line.find('#'));
-    std::string kept;
-    for (std::size_t k = 0; k < line.size(); ++k) {
-      const unsigned char c = static_cast<unsigned char>(line[k]);
-      if (k >= 1 && c == 'x' && line[k - 1] == '0') {
-        kept.pop_back();
-      } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-        kept += static_cast<char>(c);
-      }
+// What settled() reports never changes afterwards, so it may be used and dropped at once.
+TEST(DigitFilter, SettledDigitsStayAndMayBeDropped) {
+  const std::string text = "0 0x41 0\nx 40x 4 0 # 0\n0x 01 2 3\n0";
+  const std::string whole = reference::loadText(text).digits;
+  for (std::size_t block = 1; block <= 5; ++block) {
+    std::string used;
+    std::string out;
+    DigitFilter filter;
+    for (std::size_t at = 0; at < text.size(); at += block) {
+      filter.feedText(std::string_view(text).substr(at, block), out);
+      const std::size_t settled = filter.settled(out);
+      ASSERT_EQ(settled % 2, 0u);
+      used += out.substr(0, settled);
+      out.erase(0, settled);
+      filter.forget(settled);
+      ASSERT_EQ(whole.compare(0, used.size(), used), 0) << block << " " << at;
     }
-    if (kept.size() % 2 != 0) kept.pop_back();
-    digits += kept;
+    filter.endLine(out);
+    ASSERT_EQ(used + out, whole) << block;
   }
-  return digits;
 }
 
 // Long stretches of every kind of character, so that both the chunked and the per-character paths
-// meet prefixes, line feeds and comments at every offset, split into blocks anywhere.
+// meet prefixes, line feeds and comments at every offset, read in blocks of every size.
 TEST(DigitFilter, AgreesWithTheReferenceLoadOnRandomText) {
   std::mt19937 random(7);
   // clang-format off
   const std::string_view pieces[] = {
       "0x", "0", "x", "X", "00x", "0x0x", " ", ", ", "\r", "zz", "\xff\x80", std::string_view("\0", 1),
-      "0123456789abcdefABCDEF", "4 1", "0xAB, 0xcd, 0x0", "gG",
+      "0123456789abcdefABCDEF", "4 1", "0xAB, 0xcd, 0x0", "gG", "~`@[{/:",
       "\n", "#"};  // last: rounds without them have long lines
   // clang-format on
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const int parts = static_cast<int>(random() % 120);
-    for (int k = 0; k < parts; ++k) text += pieces[random() % (round % 3 == 0 ? 16 : 18)];
-    std::string digits;
-    DigitFilter filter;
-    filter.beginLine(digits);
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t size = std::min<std::size_t>(text.size() - at, random() % 70);
-      filter.feedText(std::string_view(text).substr(at, size), digits);
-      at += size;
-    }
-    filter.endLine(digits);
-    ASSERT_EQ(digits, referenceLoad(text)) << text;
+    for (int k = 0; k < parts; ++k) text += pieces[random() % (round % 3 == 0 ? 17 : 19)];
+    const std::string expected = reference::loadText(text).digits;
+    const std::size_t block = 1 + random() % 70;
+    ASSERT_EQ(digitsOf(text, block), expected) << text;
+    ASSERT_EQ(digitsOf(text, block, false), expected) << text;  // one character at a time
   }
 }
 

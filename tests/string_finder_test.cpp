@@ -14,11 +14,17 @@ namespace {
 
 using test::dumpOf;
 using test::markString;
+using test::streamMarks;
 
 std::string marksAfterFinding(std::string_view bytes) {
   HexDump dump = dumpOf(bytes);
-  findStrings(dump);
-  return markString(dump);
+  reference::findStrings(dump);
+  const std::string marks = markString(dump);
+  // The streaming walk, with the text arriving in blocks of every small size.
+  for (std::size_t block = 1; block <= 7; ++block) {
+    EXPECT_EQ(streamMarks(bytes, block), marks) << bytes << " in blocks of " << block;
+  }
+  return marks;
 }
 
 TEST(FindStrings, MarksWhatTheWalkAccepts) {
@@ -74,15 +80,15 @@ TEST(FindStrings, WideStringTakesOverTheLastCharacterOfANarrowOne) {
 
 TEST(FindStrings, WideGateHidesANarrowStringOnlyInLongDumps) {
   for (const std::size_t size : {std::size_t{65536 + 4}, std::size_t{65536 + 5}}) {
-    HexDump dump;
-    dump.digits.assign(2 * size, '0');
-    dump.digits.replace(6, 6, "010041");
-    dump.marks.assign(size, ByteMark::Plain);
-    findStrings(dump);
-    const bool found = dump.marks[3] == ByteMark::NarrowString;
-    EXPECT_EQ(found, size == 65536 + 4) << size;
-    EXPECT_EQ(std::count(dump.marks.begin(), dump.marks.end(), ByteMark::Plain),
-              static_cast<std::ptrdiff_t>(found ? size - 3 : size));
+    std::string text(2 * size, '0');
+    text.replace(6, 6, "010041");
+    for (const std::size_t block : {std::size_t{100}, std::size_t{1} << 20}) {
+      const std::string marks = streamMarks(text, block);
+      const bool found = marks.substr(3, 3) == "nnn";
+      EXPECT_EQ(found, size == 65536 + 4) << size;
+      EXPECT_EQ(std::count(marks.begin(), marks.end(), '.'),
+                static_cast<std::ptrdiff_t>(found ? size - 3 : size));
+    }
   }
 }
 
@@ -99,7 +105,7 @@ void referenceWalk(HexDump& dump) {
       const std::uint32_t units = dump.readU32(i - 3);
       if (units < static_cast<std::uint64_t>(count - i)) {
         if (units != 0 && i + 2 * static_cast<std::int64_t>(units) <= count &&
-            printable(extractWide(dump, i + 1, units), units)) {
+            printable(reference::extractWide(dump, i + 1, units), units)) {
           const std::int64_t last = std::min(i + 2 * static_cast<std::int64_t>(units), count - 1);
           for (std::int64_t k = i - 3; k <= last; ++k) dump.marks[k] = ByteMark::WideString;
           i += 2 * static_cast<std::int64_t>(units) + 1;
@@ -109,7 +115,7 @@ void referenceWalk(HexDump& dump) {
     }
     if (i >= 1) {
       const std::uint16_t chars = dump.readU16(i - 1);
-      if (chars < count - i && chars != 0 && printable(extractNarrow(dump, i + 1, chars), chars)) {
+      if (chars < count - i && chars != 0 && printable(reference::extractNarrow(dump, i + 1, chars), chars)) {
         for (std::int64_t k = i - 1; k <= i + chars; ++k) dump.marks[k] = ByteMark::NarrowString;
         i += chars;
       }
@@ -164,44 +170,27 @@ class RandomDumps {
   std::mt19937 random_{20261215};
 };
 
+// The in-memory walk against the literal one, and the streaming walk against both, on text that
+// arrives in blocks of every size.
 TEST(FindStrings, AgreesWithTheReferenceWalkOnRandomDumps) {
   RandomDumps dumps;
   for (int round = 0; round < 4000; ++round) {
     HexDump dump = dumps.next(round);
     HexDump expected = dump;
     referenceWalk(expected);
-    findStrings(dump);
+    reference::findStrings(dump);
     ASSERT_EQ(markString(dump), markString(expected)) << dump.digits;
-  }
-}
-
-// Walked in steps of every size, the marks come out the same, and settled ones never change.
-TEST(StringFinder, StepsChangeNothingAndSettledMarksStay) {
-  RandomDumps dumps;
-  for (int round = 0; round < 2000; ++round) {
-    HexDump dump = dumps.next(round);
-    HexDump whole = dump;
-    findStrings(whole);
-    const std::size_t step = 1 + static_cast<std::size_t>(round) % 17;
-    StringFinder finder(dump);
-    std::string settled;
-    for (std::size_t limit = step;; limit += step) {
-      const std::size_t done = finder.walkTo(limit);
-      ASSERT_GE(done, settled.size());
-      ASSERT_EQ(markString(dump).substr(0, settled.size()), settled) << dump.digits;
-      settled = markString(dump).substr(0, done);
-      if (done == dump.byteCount()) break;
-    }
-    ASSERT_EQ(markString(dump), markString(whole)) << dump.digits;
+    const std::size_t block = 1 + static_cast<std::size_t>(round) % 97;
+    ASSERT_EQ(streamMarks(dump.digits, block), markString(expected)) << dump.digits;
   }
 }
 
 TEST(Extract, StopsAtTheEndOfTheDump) {
   const HexDump dump = dumpOf("41 00 42 00 43");
-  EXPECT_EQ(extractWide(dump, 0, 5), "ABC");
-  EXPECT_EQ(extractWide(dump, 0, 2), "AB");
-  EXPECT_EQ(extractNarrow(dump, 2, 9), std::string("B\0C", 3));
-  EXPECT_EQ(extractNarrow(dump, 5, 1), "");
+  EXPECT_EQ(reference::extractWide(dump, 0, 5), "ABC");
+  EXPECT_EQ(reference::extractWide(dump, 0, 2), "AB");
+  EXPECT_EQ(reference::extractNarrow(dump, 2, 9), std::string("B\0C", 3));
+  EXPECT_EQ(reference::extractNarrow(dump, 5, 1), "");
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "dump/line_filter.h"
-
 namespace hexnote {
 namespace {
 
@@ -61,14 +59,6 @@ std::uint32_t HexDump::readU32(std::int64_t i) const {
          static_cast<std::uint32_t>(byteValue(i + 1)) << 8 |
          static_cast<std::uint32_t>(byteValue(i + 2)) << 16 |
          static_cast<std::uint32_t>(byteValue(i + 3)) << 24;
-}
-
-void HexDump::appendLine(std::string_view line) {
-  DigitFilter filter;
-  filter.beginLine(digits);
-  filter.feed(line, digits);
-  filter.endLine(digits);
-  marks.resize(byteCount(), ByteMark::Plain);
 }
 
 }  // namespace hexnote

@@ -1,4 +1,4 @@
-// The loaded dump: the digit characters as they were typed, two per byte, and one mark per byte
+// A stretch of a dump: the digit characters as they were typed, two per byte, and one mark per byte
 // saying which kind of string, if any, the byte belongs to.
 //
 // Bytes are never stored decoded: a byte's value is derived from its pair of characters when it is
@@ -47,11 +47,6 @@ class HexDump {
   // Little-endian values of bytes i, i+1 (and i+2, i+3); 0 when any of them is outside the dump.
   std::uint16_t readU16(std::int64_t i) const;
   std::uint32_t readU32(std::int64_t i) const;
-
-  // Appends one line of input, already cut at its first '#': its letters and digits, "0x" prefixes
-  // removed, paired from the start of the line; an odd last character is dropped. Adds one Plain
-  // mark per new byte.
-  void appendLine(std::string_view line);
 };
 
 }  // namespace hexnote

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -15,26 +16,79 @@ namespace {
 enum CharClass : std::uint8_t {
   kDropped = 0,
   kKept = 1,     // the class is also how far the end of the output moves
-  kLineEnd = 2,  // a line feed or a '#', in a file's text
+  kLineEnd = 2,  // a line feed or a '#'
 };
 
-constexpr std::array<std::uint8_t, 256> makeClasses(bool text) {
+constexpr std::array<std::uint8_t, 256> makeClasses() {
   std::array<std::uint8_t, 256> classes{};
   // Plain ASCII ranges, whatever the locale says about bytes from 0x80 up.
   for (int c = '0'; c <= '9'; ++c) classes[c] = kKept;
   for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kKept;
   for (int c = 'a'; c <= 'z'; ++c) classes[c] = kKept;
-  if (text) classes['\n'] = classes['#'] = kLineEnd;
+  classes['\n'] = classes['#'] = kLineEnd;
   return classes;
 }
 
-constexpr std::array<std::uint8_t, 256> kLineClasses = makeClasses(false);
-constexpr std::array<std::uint8_t, 256> kTextClasses = makeClasses(true);
+// The one statement of which characters count: both paths below derive from it.
+constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
+
+// The classes split by nibbles, for a vector byte shuffle to look up sixteen characters at once: a
+// character is in a class when high[its high nibble] & low[its low nibble] has one of the class's
+// bits. High nibbles whose characters of a class have the same low nibbles share a bit.
+struct NibbleTables {
+  std::array<std::uint8_t, 16> high{};
+  std::array<std::uint8_t, 16> low{};
+  std::uint8_t bits[3]{};  // per class; kDropped has none
+  bool fits = true;        // the classes needed no more than eight bits
+
+  constexpr explicit NibbleTables(const std::array<std::uint8_t, 256>& classes) {
+    int next = 0;
+    for (int kind = kKept; kind <= kLineEnd; ++kind) {
+      std::uint16_t lows[16]{};
+      for (int c = 0; c < 256; ++c) {
+        if (classes[c] == kind) lows[c >> 4] = static_cast<std::uint16_t>(lows[c >> 4] | 1 << (c & 15));
+      }
+      for (int h = 0; h < 16; ++h) {
+        bool seen = lows[h] == 0;
+        for (int earlier = 0; earlier < h && !seen; ++earlier) seen = lows[earlier] == lows[h];
+        if (seen) continue;
+        if (next == 8) {
+          fits = false;
+          return;
+        }
+        const auto bit = static_cast<std::uint8_t>(1 << next++);
+        bits[kind] = static_cast<std::uint8_t>(bits[kind] | bit);
+        for (int same = h; same < 16; ++same) {
+          if (lows[same] == lows[h]) high[same] = static_cast<std::uint8_t>(high[same] | bit);
+        }
+        for (int l = 0; l < 16; ++l) {
+          if (lows[h] & 1 << l) low[l] = static_cast<std::uint8_t>(low[l] | bit);
+        }
+      }
+    }
+  }
+
+  constexpr int classOf(int c) const {
+    const int both = high[c >> 4] & low[c & 15];
+    return (both & bits[kKept]) ? kKept : (both & bits[kLineEnd]) ? kLineEnd : kDropped;
+  }
+};
+
+constexpr NibbleTables kNibbles(kClasses);
+
+constexpr bool nibblesAgree() {
+  if (!kNibbles.fits) return false;
+  for (int c = 0; c < 256; ++c) {
+    if (kNibbles.classOf(c) != kClasses[c]) return false;
+  }
+  return true;
+}
+static_assert(nibblesAgree(), "the nibble tables must classify every character as the table does");
 
 constexpr std::size_t kChunk = 16;
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define HEXNOTE_WIDE_FILTER 1
+#define HEXNOTE_CHUNKED_FILTER 1
 
 // For each 8-bit mask of kept characters, the shuffle that packs those characters to the front.
 struct PackTable {
@@ -53,33 +107,34 @@ struct PackTable {
 };
 constexpr PackTable kPack;
 
-// The per-character loop below, sixteen characters at a time: classifies a chunk with vector
-// compares and packs its kept characters with a byte shuffle. Stops at the first chunk holding a
-// line feed or a '#' (when `text`), or when fewer than sixteen characters are left; returns how
-// many it consumed.
+// The per-character loop below, sixteen characters at a time: classifies a chunk by nibble lookups
+// and packs its kept characters with a byte shuffle. Stops at the first chunk holding a line feed
+// or a '#', or when fewer than sixteen characters are left; returns how many it consumed.
 __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::size_t size,
                                                           char* dst, std::size_t& end,
-                                                          bool& afterZero, bool text) {
-  const __m128i digitLow = _mm_set1_epi8('0' - 1), digitHigh = _mm_set1_epi8('9' + 1);
-  const __m128i letterLow = _mm_set1_epi8('a' - 1), letterHigh = _mm_set1_epi8('z' + 1);
-  const __m128i lowerCase = _mm_set1_epi8(0x20);
+                                                          bool& afterZero) {
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data()));
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data()));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i keptBits = _mm_set1_epi8(static_cast<char>(kNibbles.bits[kKept]));
+  const __m128i lineEndBits = _mm_set1_epi8(static_cast<char>(kNibbles.bits[kLineEnd]));
+  const __m128i none = _mm_setzero_si128();
   const __m128i zero = _mm_set1_epi8('0'), ex = _mm_set1_epi8('x');
-  const __m128i lineFeed = _mm_set1_epi8('\n'), hash = _mm_set1_epi8('#');
   std::size_t done = 0;
   std::size_t at = end;
   unsigned carry = afterZero ? 1 : 0;
   for (; size - done >= kChunk; done += kChunk) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + done));
-    if (text &&
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, hash)))) {
+    // Bytes from 0x80 up have high nibbles 8 to F, which no class uses.
+    const __m128i classes =
+        _mm_and_si128(_mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble)),
+                      _mm_shuffle_epi8(low, _mm_and_si128(v, nibble)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(classes, lineEndBits), none)) != 0xFFFF) {
       break;
     }
-    // Signed compares: bytes from 0x80 up are negative and fall outside both ranges.
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, digitLow), _mm_cmplt_epi8(v, digitHigh));
-    const __m128i folded = _mm_or_si128(v, lowerCase);
-    const __m128i letter =
-        _mm_and_si128(_mm_cmpgt_epi8(folded, letterLow), _mm_cmplt_epi8(folded, letterHigh));
-    const unsigned alnum = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+    const unsigned kept =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(classes, keptBits), none))) &
+        0xFFFF;
     const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
     const unsigned exes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ex)));
     // An x right after a 0 goes, and so does that 0; a 0 that ended the previous chunk has been
@@ -87,15 +142,15 @@ __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::si
     const unsigned prefixEx = exes & (zeros << 1 | carry);
     const unsigned prefixZero = zeros & (exes >> 1);
     at -= prefixEx & 1;
-    const unsigned keep = alnum & ~prefixEx & ~prefixZero;
-    const __m128i low = _mm_shuffle_epi8(
+    const unsigned keep = kept & ~prefixEx & ~prefixZero;
+    const __m128i lowHalf = _mm_shuffle_epi8(
         v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep & 0xFF].data())));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), lowHalf);
     at += kPack.count[keep & 0xFF];
-    const __m128i high = _mm_shuffle_epi8(
+    const __m128i highHalf = _mm_shuffle_epi8(
         _mm_srli_si128(v, 8),
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep >> 8].data())));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), high);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), highHalf);
     at += kPack.count[keep >> 8];
     carry = zeros >> 15;
   }
@@ -104,27 +159,17 @@ __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::si
   return done;
 }
 
-bool canFilterChunks() { return __builtin_cpu_supports("ssse3"); }
+bool canFilterChunks() {
+  static const bool can = __builtin_cpu_supports("ssse3");
+  return can;
+}
+#else
+bool canFilterChunks() { return false; }
 #endif
 
 }  // namespace
 
-std::string filterDigits(std::string_view line) {
-  std::string out;
-  DigitFilter filter;
-  filter.beginLine(out);
-  filter.feed(line, out);
-  return out;
-}
-
-void DigitFilter::beginLine(const std::string& out) {
-  lineStart_ = out.size();
-  afterZero_ = false;
-}
-
-void DigitFilter::feed(std::string_view piece, std::string& out) { filter<false>(piece, out); }
-
-void DigitFilter::feedText(std::string_view text, std::string& out) { filter<true>(text, out); }
+DigitFilter::DigitFilter(bool chunked) : chunked_(chunked && canFilterChunks()) {}
 
 void DigitFilter::endLine(std::string& out) {
   if ((out.size() - lineStart_) % 2 != 0) out.pop_back();
@@ -132,12 +177,18 @@ void DigitFilter::endLine(std::string& out) {
   afterZero_ = false;
 }
 
-template <bool kText>
-void DigitFilter::filter(std::string_view text, std::string& out) {
-  const auto& classes = kText ? kTextClasses : kLineClasses;
-#ifdef HEXNOTE_WIDE_FILTER
-  static const bool chunked = canFilterChunks();
-#endif
+std::size_t DigitFilter::settled(const std::string& out) const {
+  const std::size_t line = out.size() - lineStart_ - (afterZero_ ? 1 : 0);
+  return lineStart_ + (line & ~std::size_t{1});
+}
+
+void DigitFilter::forget(std::size_t count) {
+  assert(count % 2 == 0);
+  // Only the parity of the line's start matters, and an even count keeps it.
+  lineStart_ = lineStart_ >= count ? lineStart_ - count : 0;
+}
+
+void DigitFilter::feedText(std::string_view text, std::string& out) {
   // Every character is stored at the end and the end then moves by what the character does: on by
   // one when it is kept, back by one when it is the x of a prefix (taking its 0 back). No branch
   // depends on the common characters, which mix too irregularly to predict. The eight bytes past
@@ -150,7 +201,7 @@ void DigitFilter::filter(std::string_view text, std::string& out) {
   bool afterZero = afterZero_;
   std::size_t lineStart = lineStart_;
   for (;;) {
-    if (kText && inComment_) {
+    if (inComment_) {
       const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
       if (lineFeed == nullptr) break;
       p = static_cast<const char*>(lineFeed);
@@ -158,17 +209,15 @@ void DigitFilter::filter(std::string_view text, std::string& out) {
     }
     // Up to the next line feed or '#': whole chunks where possible, then one chunk at a time.
     for (;;) {
-#ifdef HEXNOTE_WIDE_FILTER
-      if (chunked) {
-        p += filterChunks(p, static_cast<std::size_t>(stop - p), dst, end, afterZero, kText);
-      }
+#ifdef HEXNOTE_CHUNKED_FILTER
+      if (chunked_) p += filterChunks(p, static_cast<std::size_t>(stop - p), dst, end, afterZero);
 #endif
       const char* const chunkEnd =
           p + std::min<std::size_t>(kChunk, static_cast<std::size_t>(stop - p));
       for (; p != chunkEnd; ++p) {
         const char c = *p;
-        const std::uint8_t kind = classes[static_cast<unsigned char>(c)];
-        if (kText && kind == kLineEnd) break;
+        const std::uint8_t kind = kClasses[static_cast<unsigned char>(c)];
+        if (kind == kLineEnd) break;
         const bool prefix = afterZero & (c == 'x');
         dst[end] = c;
         end = end + kind - 2 * static_cast<std::size_t>(prefix);

@@ -1,6 +1,7 @@
-// What one line of input contributes to a dump: its ASCII letters and digits, in order, with each
-// "0x" prefix (a 0 directly followed by a lower-case x in the line) removed. Every other character
-// is dropped without delimiting anything, so "4 1" and "41" are the same byte.
+// What a dump file's text contributes to a dump: of each line, up to its first '#', the ASCII
+// letters and digits in order, with each "0x" prefix (a 0 directly followed by a lower-case x in the
+// line) removed, paired from the start of the line; an odd last character of a line is dropped.
+// Every other character is dropped without delimiting anything, so "4 1" and "41" are the same byte.
 #ifndef HEXNOTE_DUMP_LINE_FILTER_H_
 #define HEXNOTE_DUMP_LINE_FILTER_H_
 
@@ -10,34 +11,36 @@
 
 namespace hexnote {
 
-// The kept characters of a whole line.
-std::string filterDigits(std::string_view line);
-
-// The same filter for text that arrives in pieces, so that a line of any length is filtered without
-// ever being held whole. Kept characters are appended to `out`.
+// The filter for text that arrives in pieces split anywhere, so that a file of any size, or a line
+// of any length, is filtered without being held whole. Kept characters are appended to `out`, which
+// the caller may empty from the front as it uses them (see settled and forget).
 class DigitFilter {
  public:
-  // Starts a new line whose kept characters will follow the current end of `out`.
-  void beginLine(const std::string& out);
+  // `chunked`: classify sixteen characters at a time where the processor can; the result is the
+  // same either way.
+  explicit DigitFilter(bool chunked = true);
 
-  // Filters the next piece of the current line, every character taken as it is.
-  void feed(std::string_view piece, std::string& out);
-
-  // Filters the next piece of a file's text: a line feed ends a line, and a '#' starts a comment
-  // that runs to the end of its line.
+  // Filters the next piece of text: a line feed ends a line, and a '#' starts a comment that runs
+  // to the end of its line.
   void feedText(std::string_view text, std::string& out);
 
-  // Ends the current line: drops its last kept character when it kept an odd number, so that a
-  // pair never spans two lines.
+  // Ends the current line, as the end of the text does: drops its last kept character when it kept
+  // an odd number, so that a pair never spans two lines.
   void endLine(std::string& out);
 
- private:
-  template <bool kText>
-  void filter(std::string_view text, std::string& out);
+  // How many leading characters of `out` no later text can change: the whole pairs, less a last 0
+  // that a next x would take back.
+  std::size_t settled(const std::string& out) const;
 
-  std::size_t lineStart_ = 0;
-  bool afterZero_ = false;  // the previous character of the line was the digit 0
+  // The caller has removed the first `count` characters of `out`.
+  // REQUIRES: count is even and count <= settled(out)
+  void forget(std::size_t count);
+
+ private:
+  std::size_t lineStart_ = 0;  // in `out`; always even
+  bool afterZero_ = false;     // the previous character of the line was the digit 0
   bool inComment_ = false;
+  bool chunked_;
 };
 
 }  // namespace hexnote

@@ -1,38 +1,57 @@
 #include "finder/string_finder.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <memory>
+#include <cassert>
+
+#include "dump/read_ahead.h"
 
 namespace hexnote {
 namespace {
 
-bool isPrintable(std::uint8_t value) { return value >= 0x20 && value <= 0x7E; }
+bool isPrintable(int value) { return value >= 0x20 && value <= 0x7E; }
 
-// Answers "where is the first non-printable byte at or after pos?" among the bytes pos, pos+stride,
-// pos+2*stride, ... A candidate string is then checked in constant time instead of by reading its
-// characters. Positions asked for never decrease, so every byte is read at most once per track.
+// Answers "is every byte printable among from, from+stride, ... below limit, and if not, which is
+// the first that is not?" Positions asked about never decrease, so every byte is read at most once
+// per track, and a candidate is then checked in constant time on the average instead of by reading
+// all its characters.
 class BadByteTrack {
  public:
-  BadByteTrack(const HexDump& dump, std::size_t stride) : dump_(dump), stride_(stride) {}
+  BadByteTrack(const DumpWindow& window, std::uint64_t stride) : window_(window), stride_(stride) {}
 
-  // The first non-printable byte in the sequence from pos, or a position past the end when there is
-  // none. REQUIRES: pos is not below any earlier pos of this track, and has the track's alignment.
-  std::size_t from(std::size_t pos) {
-    if (bad_ < pos) bad_ = scan(pos);
-    return bad_;
+  // The first byte at or after `from` in the sequence that is missing or not printable, or a
+  // position at or past `limit` when there is none below it.
+  // REQUIRES: from does not decrease from one call to the next, and has the track's alignment.
+  std::uint64_t firstBad(std::uint64_t from, std::uint64_t limit) {
+    if (from > scanned_) {
+      scanned_ = from;
+      foundBad_ = false;
+    }
+    if (foundBad_) return scanned_;
+    for (; scanned_ < limit; scanned_ += stride_) {
+      if (!isPrintable(value(scanned_))) {
+        foundBad_ = true;
+        break;
+      }
+    }
+    return scanned_;
   }
+
+  bool failed() const { return ahead_ && ahead_->failed(); }
 
  private:
-  std::size_t scan(std::size_t j) const {
-    const std::size_t count = dump_.byteCount();
-    while (j < count && isPrintable(dump_.byteValue(static_cast<std::int64_t>(j)))) j += stride_;
-    return j;
+  int value(std::uint64_t i) {
+    if (i < window_.end()) return window_.value(i);
+    if (window_.ended()) return ReadAhead::kMissing;
+    if (!ahead_ || ahead_->position() < window_.end()) {
+      ahead_ = std::make_unique<ReadAhead>(window_);
+    }
+    return ahead_->value(i);
   }
 
-  const HexDump& dump_;
-  std::size_t stride_;
-  std::size_t bad_ = 0;
+  const DumpWindow& window_;
+  std::uint64_t stride_;
+  std::uint64_t scanned_ = 0;  // bytes of the sequence from the last start up to here are printable
+  bool foundBad_ = false;      // and this one is not
+  std::unique_ptr<ReadAhead> ahead_;
 };
 
 // What the walk needs to know at the cursor, kept up to date as the cursor moves so that each step
@@ -40,21 +59,20 @@ class BadByteTrack {
 // bytes after it are not printable (the characters of most candidates).
 class Lookahead {
  public:
-  static constexpr std::size_t kSpan = 64;
+  static constexpr std::uint64_t kSpan = 64;
 
-  explicit Lookahead(const HexDump& dump) : dump_(dump), count_(dump.byteCount()) {
-    if (count_ > 0) rebuild(0);
-  }
+  explicit Lookahead(const DumpWindow& window) : window_(window) {}
 
-  // REQUIRES: i >= the cursor's current position, i < byteCount().
-  void moveTo(std::size_t i) {
-    if (i - at_ > kSpan) {
+  // REQUIRES: i is not below the last position moved to; bytes i - 3 (or 0) to i + kSpan are
+  // loaded, or the window holds the end of the dump.
+  void moveTo(std::uint64_t i) {
+    if (!built_ || i - at_ > kSpan) {
       rebuild(i);
       return;
     }
     while (at_ < i) {
       ++at_;
-      last4_ = last4_ >> 8 | static_cast<std::uint32_t>(value(at_)) << 24;
+      last4_ = last4_ >> 8 | static_cast<std::uint32_t>(window_.value(at_)) << 24;
       bad_ = bad_ >> 1 | static_cast<std::uint64_t>(isBad(at_ + kSpan)) << (kSpan - 1);
     }
   }
@@ -65,124 +83,136 @@ class Lookahead {
   std::uint64_t bad() const { return bad_; }
 
  private:
-  void rebuild(std::size_t i) {
+  void rebuild(std::uint64_t i) {
+    built_ = true;
     at_ = i;
     last4_ = 0;
-    for (std::size_t k = i < 3 ? 0 : i - 3; k <= i; ++k) {
-      last4_ = last4_ >> 8 | static_cast<std::uint32_t>(value(k)) << 24;
+    for (std::uint64_t k = i < 3 ? 0 : i - 3; k <= i; ++k) {
+      last4_ = last4_ >> 8 | static_cast<std::uint32_t>(window_.value(k)) << 24;
     }
     bad_ = 0;
-    for (std::size_t b = 0; b < kSpan; ++b) {
+    for (std::uint64_t b = 0; b < kSpan; ++b) {
       bad_ |= static_cast<std::uint64_t>(isBad(i + 1 + b)) << b;
     }
   }
 
-  std::uint8_t value(std::size_t k) const { return dump_.byteValue(static_cast<std::int64_t>(k)); }
-  bool isBad(std::size_t k) const { return k >= count_ || !isPrintable(value(k)); }
+  bool isBad(std::uint64_t k) const { return k >= window_.end() || !isPrintable(window_.value(k)); }
 
-  const HexDump& dump_;
-  std::size_t count_;
-  std::size_t at_ = 0;
+  const DumpWindow& window_;
+  bool built_ = false;
+  std::uint64_t at_ = 0;
   std::uint32_t last4_ = 0;
   std::uint64_t bad_ = 0;
 };
 
 // The low `bits` bits set, for 1 <= bits <= 64.
-std::uint64_t lowBits(std::size_t bits) { return ~std::uint64_t{0} >> (64 - bits); }
+std::uint64_t lowBits(std::uint64_t bits) { return ~std::uint64_t{0} >> (64 - bits); }
 
 constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
-
-void setMarks(HexDump& dump, std::size_t first, std::size_t last, ByteMark mark) {
-  std::fill(dump.marks.begin() + static_cast<std::ptrdiff_t>(first),
-            dump.marks.begin() + static_cast<std::ptrdiff_t>(last) + 1, mark);
-}
 
 }  // namespace
 
 // Everything the walk carries from one position to the next.
 struct StringFinder::Walk {
-  explicit Walk(HexDump& d) : dump(d), count(d.byteCount()), ahead(d) {}
+  Walk(DumpWindow& w, DumpSize& s, std::uint64_t r) : window(w), size(s), reach(r), ahead(w) {}
 
-  HexDump& dump;
-  std::size_t count;
-  std::size_t cursor = 0;
+  DumpWindow& window;
+  DumpSize& size;
+  std::uint64_t reach;
+  std::uint64_t cursor = 0;
+  bool done = false;
   Lookahead ahead;
   // For characters beyond the lookahead: one track for narrow strings, and one for each parity for
   // wide strings, whose characters are every other byte.
-  BadByteTrack narrowTrack{dump, 1};
-  BadByteTrack wideTracks[2] = {BadByteTrack(dump, 2), BadByteTrack(dump, 2)};
+  BadByteTrack narrowTrack{window, 1};
+  BadByteTrack wideTracks[2] = {BadByteTrack(window, 2), BadByteTrack(window, 2)};
 };
 
-StringFinder::StringFinder(HexDump& dump) : walk_(std::make_unique<Walk>(dump)) {}
+StringFinder::StringFinder(DumpWindow& window, DumpSize& size, std::uint64_t reach)
+    : walk_(std::make_unique<Walk>(window, size, reach)) {
+  assert(reach >= 65536);
+}
 
 StringFinder::~StringFinder() = default;
 
-std::size_t StringFinder::walkTo(std::size_t limit) {
+bool StringFinder::done() const { return walk_->done; }
+
+bool StringFinder::failed() const {
+  return walk_->wideTracks[0].failed() || walk_->wideTracks[1].failed();
+}
+
+std::uint64_t StringFinder::walk() {
   Walk& w = *walk_;
-  const std::size_t count = w.count;
-  const std::size_t stop = std::min(limit, count);
-  constexpr std::size_t kSpan = Lookahead::kSpan;
-  std::size_t i = w.cursor;
-  while (i < stop) {
+  DumpWindow& window = w.window;
+  constexpr std::uint64_t kSpan = Lookahead::kSpan;
+  const std::uint64_t loaded = window.end();
+  const bool ended = window.ended();  // then `loaded` is the size of the dump
+  std::uint64_t i = w.cursor;
+  for (;;) {
+    if (ended ? i >= loaded : i + kSpan >= loaded) break;
     w.ahead.moveTo(i);
-    const std::size_t left = count - i;  // byte i and all after it
     const std::uint32_t last4 = w.ahead.last4();
-    if (i >= 3 && last4 < left) {
-      // A plausible wide count decides this position alone, even when the string is rejected.
-      const std::size_t units = last4;
-      const std::size_t end = i + 2 * units;  // the high byte of the last unit
-      if (units != 0 && end <= count) {
-        // Characters at bits 0, 2, ..., 2 * (units - 1) of the lookahead, and beyond it.
-        const bool printable = units <= kSpan / 2
-                                   ? (w.ahead.bad() & kEveryOther & lowBits(2 * units - 1)) == 0
-                                   : (w.ahead.bad() & kEveryOther) == 0 &&
-                                         w.wideTracks[(i + 1) % 2].from(i + 1 + kSpan) > end - 1;
-        if (printable) {
+    const std::uint64_t bad = w.ahead.bad();
+
+    // A narrow string, as if the wide count were not plausible here.
+    const std::uint64_t chars = last4 >> 16;
+    bool narrow = false;
+    if (i >= 1 && chars != 0) {
+      if (!ended && i + chars >= loaded) break;  // its last character is not loaded yet
+      narrow = i + chars < loaded &&
+               (chars <= kSpan ? (bad & lowBits(chars)) == 0
+                               : bad == 0 && w.narrowTrack.firstBad(i + 1 + kSpan, i + chars + 1) >
+                                                 i + chars);
+    }
+
+    // A wide string, as if its count were plausible: decided here from the lookahead, or left for
+    // the tracks when its characters reach beyond it.
+    const std::uint64_t units = i >= 3 ? last4 : 0;
+    const std::uint64_t end = i + 2 * units;  // the high byte of the last unit
+    bool wide = false;
+    bool wideUndecided = false;
+    if (units != 0 && units <= kSpan / 2) {
+      wide = (bad & kEveryOther & lowBits(2 * units - 1)) == 0;
+    } else if (units != 0) {
+      wideUndecided = (bad & kEveryOther) == 0;
+    }
+
+    if (narrow || wide || wideUndecided) {
+      // A plausible wide count decides the position alone, even when the wide string is rejected.
+      // Where no narrow string stands, that question need not be asked: an accepted wide string
+      // has its count's worth of bytes after it, so its count was plausible.
+      const bool plausible =
+          units != 0 && (!narrow || i + units < loaded || (!ended && w.size.has(i + units)));
+      if (plausible) {
+        if (wideUndecided) {
+          // Within reach, the window loads what the check needs; beyond, the track reads ahead.
+          if (!ended && end > loaded && 2 * units <= w.reach) break;
+          wide = !(ended && end > loaded) &&
+                 w.wideTracks[(i + 1) % 2].firstBad(i + 1 + kSpan, end) >= end;
+        }
+        if (wide) {
           // When the string ends the dump, the last unit's high byte may be missing.
-          setMarks(w.dump, i - 3, std::min(end, count - 1), ByteMark::WideString);
+          const std::uint64_t last = ended && end >= loaded ? loaded - 1 : end;
+          for (std::uint64_t k = i - 3; k <= last && k < loaded; ++k) {
+            window.setMark(k, ByteMark::WideString);
+          }
+          if (last >= loaded) window.markAhead(ByteMark::WideString, last);
           i = end + 1;
         }
-      }
-    } else if (i >= 1) {
-      const std::size_t chars = last4 >> 16;
-      if (chars != 0 && chars < left) {
-        const bool printable =
-            chars <= kSpan ? (w.ahead.bad() & lowBits(chars)) == 0
-                           : w.ahead.bad() == 0 && w.narrowTrack.from(i + 1 + kSpan) > i + chars;
-        if (printable) {
-          setMarks(w.dump, i - 1, i + chars, ByteMark::NarrowString);
-          i += chars;
-        }
+      } else if (narrow) {
+        for (std::uint64_t k = i - 1; k <= i + chars; ++k) window.setMark(k, ByteMark::NarrowString);
+        i += chars;
       }
     }
     ++i;
   }
   w.cursor = i;
+  if (ended && i >= loaded) {
+    w.done = true;
+    return loaded;
+  }
   // A string found at position i marks from byte i - 3 on, so the bytes before that are settled.
-  if (i >= count) return count;
   return i > 3 ? i - 3 : 0;
-}
-
-void findStrings(HexDump& dump) { StringFinder(dump).walkTo(dump.byteCount()); }
-
-std::string extractWide(const HexDump& dump, std::int64_t start, std::uint32_t n) {
-  std::string chars;
-  const auto count = static_cast<std::int64_t>(dump.byteCount());
-  if (start < 0) return chars;
-  for (std::int64_t k = 0, at = start; k < n && at < count; ++k, at += 2) {
-    chars.push_back(static_cast<char>(dump.byteValue(at)));
-  }
-  return chars;
-}
-
-std::string extractNarrow(const HexDump& dump, std::int64_t start, std::uint16_t n) {
-  std::string chars;
-  const auto count = static_cast<std::int64_t>(dump.byteCount());
-  if (start < 0) return chars;
-  for (std::int64_t k = 0, at = start; k < n && at < count; ++k, ++at) {
-    chars.push_back(static_cast<char>(dump.byteValue(at)));
-  }
-  return chars;
 }
 
 }  // namespace hexnote

@@ -4,49 +4,52 @@
 //    unit's low byte (the high bytes are not examined).
 // A string is accepted only when its count is not 0, it fits in the dump and every character is
 // printable (0x20 to 0x7E).
-#ifndef HEXNOTE_FINDER_STRING_FINDER_H_
-#define HEXNOTE_FINDER_STRING_FINDER_H_
-
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <string>
-
-#include "dump/hex_dump.h"
-
-namespace hexnote {
-
+//
 // One forward walk over the bytes, a candidate at the last byte of each possible count. At a
 // position whose 4-byte count is below the number of bytes from it to the end, only a wide string
 // is tried; elsewhere a narrow one. After a narrow string the walk resumes at the byte after it,
-// after a wide string one byte further. A later string's marks overwrite an earlier one's. Runs in
-// time linear in the size of the dump, whatever the data.
-void findStrings(HexDump& dump);
+// after a wide string one byte further. A later string's marks overwrite an earlier one's.
+#ifndef HEXNOTE_FINDER_STRING_FINDER_H_
+#define HEXNOTE_FINDER_STRING_FINDER_H_
 
-// The same walk in steps, so that the bytes whose marks are settled can be used while the rest of
-// the dump is still being searched. Walking to the end in any steps marks exactly what findStrings
-// marks.
+#include <cstdint>
+#include <memory>
+
+#include "dump/dump_size.h"
+#include "dump/dump_window.h"
+
+namespace hexnote {
+
+// The walk over a dump that streams through a DumpWindow. It needs the window to hold a stretch
+// ahead of the cursor; a wide candidate longer than that is checked by reading ahead
+// of the window on the side, and where only the dump's size can tell whether a position may hold a
+// wide string, `size` is asked. Runs in time linear in the size of the dump, whatever the data.
 class StringFinder {
  public:
-  explicit StringFinder(HexDump& dump);
+  // How far ahead of the cursor the walk may need the window to hold bytes, unless told otherwise.
+  // A candidate that reaches further is checked by reading ahead on the side.
+  static constexpr std::uint64_t kDefaultReach = std::uint64_t{1} << 20;
+
+  // REQUIRES: reach >= 2^16, so that a narrow string is always decided from the window.
+  StringFinder(DumpWindow& window, DumpSize& size, std::uint64_t reach = kDefaultReach);
   StringFinder(const StringFinder&) = delete;
   StringFinder& operator=(const StringFinder&) = delete;
   ~StringFinder();
 
-  // Walks on until the cursor reaches `limit` or the end of the dump. Returns how many leading
-  // bytes have settled marks, which no later step changes: all of them once the walk has ended.
-  std::size_t walkTo(std::size_t limit);
+  // Walks on as far as the loaded bytes allow. Returns how many leading bytes of the dump have
+  // settled marks, which no later step changes: all of them once done().
+  std::uint64_t walk();
+
+  // The walk has passed the end of the dump.
+  bool done() const;
+
+  // A read ahead of the window failed: the walk cannot be trusted.
+  bool failed() const;
 
  private:
   struct Walk;
   std::unique_ptr<Walk> walk_;
 };
-
-// The values of bytes start, start+2, ..., at most n of them, stopping at the end of the dump.
-std::string extractWide(const HexDump& dump, std::int64_t start, std::uint32_t n);
-
-// The values of bytes start to start+n-1, stopping at the end of the dump.
-std::string extractNarrow(const HexDump& dump, std::int64_t start, std::uint16_t n);
 
 }  // namespace hexnote
 

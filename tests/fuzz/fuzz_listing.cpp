@@ -1,6 +1,7 @@
-// Fuzz target over the whole in-memory path: text in, dump, strings, listing. Besides what the
-// sanitizers catch, it checks the properties a user relies on:
-//  - the text loads the same whatever blocks it arrives in;
+// Fuzz target over the whole engine: text in, listing out. Besides what the sanitizers catch, it
+// checks the properties a user relies on:
+//  - the streaming engine gives exactly the in-memory reference's listing, however finely its work
+//    is cut;
 //  - the listing reads back into exactly the digits it was written from, and a second pass over it
 //    gives the same listing;
 //  - every annotation follows the count bytes of a string that it describes truly, and whose marks
@@ -13,11 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "driver/pipeline.h"
 #include "dump/hex_dump.h"
-#include "dump/line_filter.h"
-#include "dump/text_loader.h"
-#include "finder/string_finder.h"
-#include "listing/listing_writer.h"
+#include "listing/listing_format.h"
+#include "reference/reference_dump.h"
+#include "reference/reference_finder.h"
+#include "reference/reference_listing.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,16 +34,6 @@ void require(bool condition, const char* what) {
   }
 }
 
-std::string loadInTwoBlocks(std::string_view text, std::size_t cut) {
-  std::string digits;
-  hexnote::DigitFilter filter;
-  filter.beginLine(digits);
-  filter.feedText(text.substr(0, cut), digits);
-  filter.feedText(text.substr(cut), digits);
-  filter.endLine(digits);
-  return digits;
-}
-
 // Walks the listing line by line, keeping count of the bytes before each annotation.
 void checkAnnotations(const HexDump& dump, const std::string& listing) {
   std::size_t bytes = 0;
@@ -50,7 +43,7 @@ void checkAnnotations(const HexDump& dump, const std::string& listing) {
     if (lineEnd == std::string::npos) lineEnd = listing.size();
     const std::string_view line(listing.data() + lineStart, lineEnd - lineStart);
     const std::size_t hash = line.find('#');
-    bytes += hexnote::filterDigits(line.substr(0, hash)).size() / 2;
+    bytes += hexnote::reference::filterDigits(line.substr(0, hash)).size() / 2;
     if (hash != std::string_view::npos) {
       require(hash >= 3 && line.substr(hash - 3, 12) == ",  # String[", "annotation head");
       const std::size_t last = bytes - 1;  // the last count byte
@@ -61,8 +54,8 @@ void checkAnnotations(const HexDump& dump, const std::string& listing) {
       const std::uint32_t count = wide ? dump.readU32(static_cast<std::int64_t>(first))
                                        : dump.readU16(static_cast<std::int64_t>(first));
       const std::string chars =
-          wide ? hexnote::extractWide(dump, static_cast<std::int64_t>(last + 1), count)
-               : hexnote::extractNarrow(dump, static_cast<std::int64_t>(last + 1),
+          wide ? hexnote::reference::extractWide(dump, static_cast<std::int64_t>(last + 1), count)
+               : hexnote::reference::extractNarrow(dump, static_cast<std::int64_t>(last + 1),
                                         static_cast<std::uint16_t>(count));
       const std::string expected = " # String[" + std::to_string(count) + "]: \"" + chars + "\"" +
                                    std::string(hexnote::kLineEnd);
@@ -91,19 +84,25 @@ void checkAnnotations(const HexDump& dump, const std::string& listing) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  HexDump dump = hexnote::loadText(text);
+  HexDump dump = hexnote::reference::loadText(text);
   require(dump.marks.size() == dump.byteCount(), "one mark per byte");
-  require(loadInTwoBlocks(text, size == 0 ? 0 : data[0] % (size + 1)) == dump.digits,
-          "blocks change nothing");
+  hexnote::reference::findStrings(dump);
+  const std::string listing = hexnote::reference::listingText(dump);
 
-  hexnote::findStrings(dump);
-  const std::string listing = hexnote::listingText(dump);
+  hexnote::PipelineSettings settings;
+  settings.textBlock = size == 0 ? 1 : 1 + data[0] % 64;
+  settings.reach = 1 << 16;
+  settings.chunkedFilter = size < 2 || data[1] % 2 == 0;
+  hexnote::Outcome outcome = hexnote::Outcome::ReadError;
+  require(hexnote::test::streamListing(text, settings, &outcome) == listing &&
+              outcome == hexnote::Outcome::Done,
+          "the engine gives the reference's listing");
 
-  HexDump again = hexnote::loadText(listing);
+  HexDump again = hexnote::reference::loadText(listing);
   require(again.digits == dump.digits, "the listing reads back into the same digits");
-  hexnote::findStrings(again);
+  hexnote::reference::findStrings(again);
   require(again.marks == dump.marks, "the same strings are found again");
-  require(hexnote::listingText(again) == listing, "a second pass gives the same listing");
+  require(hexnote::reference::listingText(again) == listing, "a second pass gives the same listing");
 
   checkAnnotations(dump, listing);
   return 0;

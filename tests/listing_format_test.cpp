@@ -1,14 +1,12 @@
-#include "listing/listing_writer.h"
+#include "listing/listing_format.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "finder/string_finder.h"
 #include "test_support.h"
 
 namespace hexnote {
@@ -21,10 +19,11 @@ std::string lines(std::string_view text) {
   return out;
 }
 
+// The engine's listing, checked against the reference's.
 std::string listingOf(std::string_view input) {
-  HexDump dump = test::dumpOf(input);
-  findStrings(dump);
-  return listingText(dump);
+  const std::string listing = test::streamListing(input);
+  EXPECT_EQ(listing, test::referenceListing(input)) << input;
+  return listing;
 }
 
 // Bytes per line of the listing, counting "0x" prefixes.
@@ -113,61 +112,18 @@ TEST(Listing, ReadsBackIntoTheSameDigits) {
       }
       input += random() % 7 == 0 ? "\n" : " ";
     }
-    HexDump dump = test::dumpOf(input);
-    findStrings(dump);
-    const std::string listing = listingText(dump);
-    HexDump again = test::dumpOf(listing);
-    ASSERT_EQ(again.digits, dump.digits) << input;
-    findStrings(again);
-    ASSERT_EQ(listingText(again), listing) << input;
-  }
-}
-
-// Rendered while the strings are still being found, in small steps on another thread, the listing
-// is the same as rendered afterwards.
-TEST(Listing, RenderedWhileFindingIsTheSame) {
-  std::mt19937 random(99);
-  static const char kChars[] = "0123456789abcdef";
-  for (int round = 0; round < 200; ++round) {
-    std::string input;
-    for (int k = random() % 3000; k > 0; --k) {
-      input += random() % 5 == 0 ? "02 00 41 42 " : random() % 7 == 0 ? "03 00 00 00 61 00 " : "";
-      input += kChars[random() % 16];
-      input += kChars[random() % 16];
-      input += ' ';
-    }
-    HexDump dump = test::dumpOf(input);
-    HexDump expected = dump;
-    findStrings(expected);
-
-    MarkProgress progress;
-    StringFinder finder(dump);
-    std::thread walker([&] {
-      const std::size_t step = 1 + static_cast<std::size_t>(round) % 97;
-      for (std::size_t limit = step;; limit += step) {
-        const std::size_t settled = finder.walkTo(limit);
-        progress.publish(settled);
-        if (settled == dump.byteCount()) return;
-      }
-    });
-    std::string listing;
-    renderListing(
-        dump,
-        [&listing](std::string_view block) {
-          listing.append(block);
-          return true;
-        },
-        &progress);
-    walker.join();
-    ASSERT_EQ(listing, listingText(expected)) << input;
+    const std::string listing = listingOf(input);
+    ASSERT_EQ(test::dumpOf(listing).digits, test::dumpOf(input).digits) << input;
+    ASSERT_EQ(listingOf(listing), listing) << input;
   }
 }
 
 TEST(Listing, StopsWhenTheSinkRefuses) {
-  HexDump dump = test::dumpOf(hexBytes(300000, "41"));
+  test::StringText text(hexBytes(300000, "41"));
   int blocks = 0;
-  EXPECT_FALSE(renderListing(dump, [&blocks](std::string_view) { return ++blocks < 1; }));
-  EXPECT_EQ(blocks, 1);
+  EXPECT_EQ(renderListing(text, [&blocks](std::string_view) { return ++blocks < 1; }, 900000),
+            Outcome::WriteError);
+  EXPECT_EQ(blocks, 2);  // the refused block, then the last call
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "driver/annotate_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <exception>
+#include <memory>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "listing/atomic_file.h"
+#include "listing/background_writer.h"
+
+namespace hexnote {
+namespace {
+
+// The dump file, open for reading; closed on every way out.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() {
+#ifdef _WIN32
+    if (fd_ >= 0) _close(fd_);
+#else
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+
+  // Opens `path` if it names a regular file: a folder, a device or a pipe is not a dump file, and
+  // must not make the open wait (a pipe with no writer would, for ever).
+  bool open(const std::string& path) {
+#ifdef _WIN32
+    fd_ = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    struct __stat64 info {};
+    if (fd_ < 0 || _fstat64(fd_, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return false;
+#else
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+#endif
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    return true;
+  }
+
+  int fd() const { return fd_; }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
+Outcome annotateFile(const std::string& path, const ProgressReport& progress) {
+  InputFile input;
+  if (!input.open(path)) return Outcome::CannotOpen;
+  FileText text(input.fd());
+  // Declared in this order so that the writer's thread is joined before the file it writes to is
+  // committed or thrown away.
+  AtomicFile output;
+  std::unique_ptr<BackgroundWriter> writer;
+  // The temporary file is made only once the dump has proved readable.
+  const auto ready = [&] {
+    if (!output.open(path)) return false;
+    writer = std::make_unique<BackgroundWriter>(
+        [&output](std::string_view block) { return output.write(block.data(), block.size()); });
+    return true;
+  };
+  const BlockSink sink = [&writer](std::string_view block) { return writer->write(block); };
+  const Outcome outcome = renderListing(text, sink, input.size(), ready, progress);
+  if (outcome != Outcome::Done) return outcome;
+  if (!writer->finish() || !output.commit()) return Outcome::WriteError;
+  return Outcome::Done;
+}
+
+}  // namespace hexnote

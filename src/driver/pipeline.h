@@ -1,0 +1,45 @@
+// The whole engine from text to listing, streaming: the text is read in blocks and filtered into a
+// window of bytes, the walk marks the strings in the window, and the bytes whose marks have settled
+// are rendered and dropped. Memory stays bounded whatever the size of the dump.
+#ifndef HEXNOTE_DRIVER_PIPELINE_H_
+#define HEXNOTE_DRIVER_PIPELINE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "dump/text_source.h"
+#include "listing/block_buffer.h"
+
+namespace hexnote {
+
+enum class Outcome {
+  Done,        // the file was rewritten, or the listing fully delivered
+  CannotOpen,  // missing, not a regular file, or not readable
+  ReadError,   // opened, but a read failed, or there was no memory to read with
+  WriteError,  // the listing could not be delivered, or there was no memory to write with
+};
+
+// How the pipeline cuts its work; the listing is the same whatever they are.
+struct PipelineSettings {
+  std::size_t textBlock = std::size_t{256} << 10;  // text read at once
+  std::uint64_t reach = std::uint64_t{1} << 20;    // bytes a candidate may need loaded ahead
+  bool chunkedFilter = true;                       // classify sixteen characters at a time
+  bool countOnThread = true;                       // count the dump's bytes on a thread of its own
+};
+
+// Told how much of the text has been read so far, now and then.
+using ProgressReport = std::function<void(std::uint64_t textRead)>;
+
+// Renders the listing of the dump in `text` into `sink`, in blocks, as the walk goes.
+// `expectedSize` is about how large the text is (a small one needs only small buffers); `ready`,
+// when given, is called once the first block has been read and before anything is rendered, and
+// may refuse to go on (then WriteError). Returns Done, ReadError or WriteError. Running out of
+// memory or threads is one of the two errors, never an exception.
+Outcome renderListing(TextSource& text, const BlockSink& sink, std::uint64_t expectedSize,
+                      const std::function<bool()>& ready = {}, const ProgressReport& progress = {},
+                      const PipelineSettings& settings = {});
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_DRIVER_PIPELINE_H_

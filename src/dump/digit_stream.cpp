@@ -1,0 +1,36 @@
+#include "dump/digit_stream.h"
+
+#include <string_view>
+
+namespace hexnote {
+
+DigitStream::DigitStream(TextSource& source, std::size_t blockSize, bool chunked)
+    : source_(&source), blockSize_(blockSize), filter_(chunked) {}
+
+bool DigitStream::read(std::string& out) {
+  if (ended_) return true;
+  if (!block_) block_ = std::make_unique<char[]>(blockSize_);
+  const std::int64_t got = source_->readAt(offset_, block_.get(), blockSize_);
+  if (got < 0) return false;
+  if (got == 0) {
+    filter_.endLine(out);
+    ended_ = true;
+    return true;
+  }
+  offset_ += static_cast<std::uint64_t>(got);
+  filter_.feedText(std::string_view(block_.get(), static_cast<std::size_t>(got)), out);
+  return true;
+}
+
+DigitStream DigitStream::fork(const std::string& out, std::string& forkOut) const {
+  DigitStream other(*source_, blockSize_);
+  other.offset_ = offset_;
+  other.filter_ = filter_;
+  other.ended_ = ended_;
+  const std::size_t done = settled(out);
+  forkOut.assign(out, done, std::string::npos);
+  other.filter_.forget(done);
+  return other;
+}
+
+}  // namespace hexnote

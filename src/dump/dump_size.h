@@ -1,0 +1,44 @@
+// How many bytes a dump holds, learnt by a pass of its own over the text, usually on a thread of
+// its own. Whether a position may start a wide string depends on how many bytes follow it to the
+// very end of the dump; this pass runs far ahead of the walk, which asks only when the bytes it
+// has loaded cannot tell.
+#ifndef HEXNOTE_DUMP_DUMP_SIZE_H_
+#define HEXNOTE_DUMP_DUMP_SIZE_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "dump/text_source.h"
+
+namespace hexnote {
+
+class DumpSize {
+ public:
+  // Counts the bytes of the dump in `source` to the end, or until stopped.
+  void count(TextSource& source);
+
+  // Whether the dump has a byte `index` (numbered from 0). Waits until the count tells; after a
+  // failed or stopped count, false unless the bytes counted until then included it.
+  bool has(std::uint64_t index);
+
+  // Whether the count has failed to read; only meaningful once it has ended.
+  bool failed();
+
+  // Ends the count early, and every wait on it.
+  void stop();
+
+ private:
+  void countAll(TextSource& source);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t counted_ = 0;  // bytes known to exist
+  bool ended_ = false;
+  bool failed_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_DUMP_DUMP_SIZE_H_

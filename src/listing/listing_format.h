@@ -1,0 +1,47 @@
+// The annotated listing: every byte as "0x", its two characters as they were typed, and ", "; an
+// empty line between runs of bytes with different marks; after the count of the first string of
+// each run of string bytes, a comment " # String[count]: \"characters\""; and line breaks at fixed
+// positions of long runs. Read back as input, a listing gives exactly the digits it was made from.
+//
+// This file knows only the format: it renders bytes into a BlockBuffer, and where the text goes is
+// the buffer's sink's business.
+#ifndef HEXNOTE_LISTING_LISTING_FORMAT_H_
+#define HEXNOTE_LISTING_LISTING_FORMAT_H_
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "dump/dump_window.h"
+#include "listing/block_buffer.h"
+
+namespace hexnote {
+
+// The line end written to listings: what a text stream writes for "\n" on this platform.
+#ifdef _WIN32
+inline constexpr std::string_view kLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kLineEnd = "\n";
+#endif
+
+class ListingFormat {
+ public:
+  // The value of byte i of the dump beyond the window, or a negative number past its end: the
+  // characters of a string may run on past what the window holds.
+  using ReadBeyond = std::function<int(std::uint64_t i)>;
+
+  // Renders bytes [from, to) of `window`, whose marks are settled, after the bytes rendered
+  // before; the bytes before `from` back to the third before it must still be in the window.
+  // Returns false once the buffer's sink has refused text.
+  bool render(const DumpWindow& window, std::uint64_t from, std::uint64_t to, BlockBuffer& out,
+              const ReadBeyond& beyond);
+
+ private:
+  bool started_ = false;
+  ByteMark previous_ = ByteMark::Plain;
+  std::uint64_t position_ = 0;  // of the last byte rendered within its run
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_LISTING_LISTING_FORMAT_H_

@@ -1,0 +1,44 @@
+#include "reference/reference_listing.h"
+
+#include "listing/listing_format.h"
+#include "reference/reference_finder.h"
+
+namespace hexnote::reference {
+namespace {
+
+void annotate(std::string& out, std::uint32_t count, const std::string& chars) {
+  out += " # String[" + std::to_string(count) + "]: \"" + chars + "\"";
+  out += kLineEnd;
+}
+
+}  // namespace
+
+std::string listingText(const HexDump& dump) {
+  std::string out;
+  std::int64_t position = 0;
+  const auto count = static_cast<std::int64_t>(dump.byteCount());
+  for (std::int64_t i = 0; i < count; ++i) {
+    const ByteMark mark = dump.marks[static_cast<std::size_t>(i)];
+    if (i > 0 && mark != dump.marks[static_cast<std::size_t>(i - 1)]) {
+      out += kLineEnd;
+      out += kLineEnd;
+      position = 0;
+    } else if (i > 0) {
+      ++position;
+    }
+    const std::string pair(dump.pairText(i));
+    out += pair == "0x" ? "0x0 x, " : "0x" + pair + ", ";
+    if (mark == ByteMark::WideString && position == 3) {
+      const std::uint32_t units = dump.readU32(i - 3);
+      annotate(out, units, extractWide(dump, i + 1, units));
+    } else if (mark == ByteMark::NarrowString && position == 1) {
+      const std::uint16_t chars = dump.readU16(i - 1);
+      annotate(out, chars, extractNarrow(dump, i + 1, chars));
+    } else if (position >= 9 && position % 10 == position / 10 + 1) {
+      out += kLineEnd;
+    }
+  }
+  return out;
+}
+
+}  // namespace hexnote::reference
