@@ -51,13 +51,18 @@ std::vector<std::uint8_t> typicalBytes(std::size_t count) {
   return bytes;
 }
 
-// Even bytes 00, odd bytes 20, and a 01 every 4 MiB: at almost every position a wide count of about
-// two million units stands over a run of blanks that ends only at the next 01.
+// Candidates at nearly every position that are rejected only far ahead. In the first half, even
+// bytes 00, odd bytes 20 and a 01 every 4 MiB: a wide count of about two million units stands over
+// a run of blanks that ends only at the next 01. In the second half, 7e everywhere and a 01 every
+// 30,000 bytes: a narrow count of 32,382 over a run of tildes that ends just short of it.
 std::vector<std::uint8_t> adversarialBytes(std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
-  for (std::size_t k = 0; k < count; ++k) bytes[k] = k % 2 == 0 ? 0x00 : 0x20;
-  for (std::size_t k = (std::size_t{4} << 20) + 1; k < count; k += std::size_t{4} << 20)
+  const std::size_t half = count / 2;
+  for (std::size_t k = 0; k < half; ++k) bytes[k] = k % 2 == 0 ? 0x00 : 0x20;
+  for (std::size_t k = (std::size_t{4} << 20) + 1; k < half; k += std::size_t{4} << 20) {
     bytes[k] = 0x01;
+  }
+  for (std::size_t k = half; k < count; ++k) bytes[k] = (k - half) % 30000 == 29999 ? 0x01 : 0x7E;
   return bytes;
 }
 

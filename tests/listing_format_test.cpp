@@ -121,7 +121,8 @@ TEST(Listing, ReadsBackIntoTheSameDigits) {
 TEST(Listing, StopsWhenTheSinkRefuses) {
   test::StringText text(hexBytes(300000, "41"));
   int blocks = 0;
-  EXPECT_EQ(renderListing(text, [&blocks](std::string_view) { return ++blocks < 1; }, 900000),
+  EXPECT_EQ(renderListing(
+                text, [&blocks](std::string_view) { return ++blocks < 1; }, 900000),
             Outcome::WriteError);
   EXPECT_EQ(blocks, 2);  // the refused block, then the last call
 }

@@ -16,12 +16,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Settings that cut the work as finely as it goes: tiny text blocks, the smallest reach.
-PipelineSettings fine(std::size_t textBlock, bool chunked = true, bool countOnThread = true) {
+PipelineSettings fine(std::size_t textBlock, bool chunked = true, bool onThreads = true) {
   PipelineSettings settings;
   settings.textBlock = textBlock;
   settings.reach = 1 << 16;
   settings.chunkedFilter = chunked;
-  settings.countOnThread = countOnThread;
+  settings.readOnThread = onThreads;
+  settings.countOnThread = onThreads;
   return settings;
 }
 
@@ -128,7 +129,7 @@ TEST(Streaming, SameListingForStringsLongerThanTheWindow) {
   Bytes bytes = {0xDE, 0xAD};
   appendWide(bytes, 40000, 0x77, 0xFF);  // accepted, 80,000 bytes
   appendWide(bytes, 40000, 0x78);
-  bytes[bytes.size() - 20001] = 0x09;  // rejected far ahead of the window
+  bytes[bytes.size() - 20000] = 0x09;  // a character: rejected far ahead of the window
   appendNarrow(bytes, 65535, 0x79);    // the longest narrow string
   appendWide(bytes, 50000, 0x7A);      // runs to the end of the file...
   bytes.pop_back();                    // ...without its last high byte

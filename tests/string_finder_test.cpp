@@ -115,7 +115,8 @@ void referenceWalk(HexDump& dump) {
     }
     if (i >= 1) {
       const std::uint16_t chars = dump.readU16(i - 1);
-      if (chars < count - i && chars != 0 && printable(reference::extractNarrow(dump, i + 1, chars), chars)) {
+      if (chars < count - i && chars != 0 &&
+          printable(reference::extractNarrow(dump, i + 1, chars), chars)) {
         for (std::int64_t k = i - 1; k <= i + chars; ++k) dump.marks[k] = ByteMark::NarrowString;
         i += chars;
       }

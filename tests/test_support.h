@@ -71,9 +71,9 @@ inline std::string streamListing(std::string_view text, const PipelineSettings& 
 inline std::string streamMarks(std::string_view text, std::size_t textBlock = 1 << 16,
                                std::uint64_t reach = StringFinder::kDefaultReach) {
   StringText source{std::string(text)};
-  DumpSize size;
-  size.count(source);
-  DumpWindow window(DigitStream(source, textBlock));
+  DumpSize size([&] { size.count(source); });
+  DigitBlocks blocks(DigitStream(source, textBlock));
+  DumpWindow window(blocks, 1024);
   window.load();
   StringFinder finder(window, size, reach);
   std::string marks;

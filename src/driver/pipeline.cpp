@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "dump/digit_blocks.h"
 #include "dump/digit_stream.h"
 #include "dump/dump_size.h"
 #include "dump/dump_window.h"
@@ -15,19 +16,17 @@
 namespace hexnote {
 namespace {
 
-// Counts the dump's bytes on a thread of its own, or at once when there is no thread to be had;
-// the count is stopped and its thread joined on every way out.
+// Counts the dump's bytes on a thread of its own, ahead of the walk, or, when there is no thread to
+// be had, once the walk first asks; the count is stopped and its thread joined on every way out.
 class SizeCounter {
  public:
-  SizeCounter(TextSource& text, bool onThread) {
-    if (onThread) {
-      try {
-        thread_ = std::thread([this, &text] { size_.count(text); });
-        return;
-      } catch (const std::exception&) {  // no thread: count first, then walk
-      }
+  SizeCounter(TextSource& text, bool onThread) : size_([this, &text] { size_.count(text); }) {
+    if (!onThread) return;
+    try {
+      thread_ = std::thread([this, &text] { size_.count(text); });
+      size_.started();
+    } catch (const std::exception&) {  // no thread: count when first asked, then walk on
     }
-    size_.count(text);
   }
   SizeCounter(const SizeCounter&) = delete;
   SizeCounter& operator=(const SizeCounter&) = delete;
@@ -47,10 +46,42 @@ class SizeCounter {
   std::thread thread_;
 };
 
+// Reads the text ahead on a thread of its own, or, when there is no thread to be had, lets the
+// blocks be read as they are asked for; the thread is stopped and joined on every way out.
+class TextReader {
+ public:
+  explicit TextReader(DigitBlocks& blocks, bool onThread) : blocks_(blocks) {
+    if (!onThread) return;
+    blocks.readAhead();
+    try {
+      thread_ = std::thread([&blocks] { blocks.run(); });
+    } catch (const std::exception&) {
+      blocks.stop();
+      throw;
+    }
+  }
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  ~TextReader() {
+    blocks_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  DigitBlocks& blocks_;
+  std::thread thread_;
+};
+
 Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSize,
                const std::function<bool()>& ready, const ProgressReport& progress,
                const PipelineSettings& settings, Outcome& failure) {
-  DumpWindow window(DigitStream(text, settings.textBlock, settings.chunkedFilter));
+  // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they are
+  // at least half of what the window holds; a block of text adds at most half its size.
+  const std::uint64_t holds = 2 * (settings.reach + settings.textBlock) + 2 * settings.textBlock;
+  DigitBlocks blocks(DigitStream(text, settings.textBlock, settings.chunkedFilter));
+  const TextReader reader(blocks, settings.readOnThread);
+  DumpWindow window(
+      blocks, static_cast<std::size_t>(std::min<std::uint64_t>(holds, 4 * expectedSize + 64)));
   if (!window.load()) return Outcome::ReadError;
   failure = Outcome::WriteError;
   if (ready && !ready()) return Outcome::WriteError;

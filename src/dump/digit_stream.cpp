@@ -7,6 +7,22 @@ namespace hexnote {
 DigitStream::DigitStream(TextSource& source, std::size_t blockSize, bool chunked)
     : source_(&source), blockSize_(blockSize), filter_(chunked) {}
 
+DigitStream::DigitStream(const DigitStream& other)
+    : source_(other.source_),
+      blockSize_(other.blockSize_),
+      offset_(other.offset_),
+      filter_(other.filter_),
+      ended_(other.ended_) {}
+
+DigitStream& DigitStream::operator=(const DigitStream& other) {
+  source_ = other.source_;
+  blockSize_ = other.blockSize_;
+  offset_ = other.offset_;
+  filter_ = other.filter_;
+  ended_ = other.ended_;
+  return *this;
+}
+
 bool DigitStream::read(std::string& out) {
   if (ended_) return true;
   if (!block_) block_ = std::make_unique<char[]>(blockSize_);
@@ -23,10 +39,7 @@ bool DigitStream::read(std::string& out) {
 }
 
 DigitStream DigitStream::fork(const std::string& out, std::string& forkOut) const {
-  DigitStream other(*source_, blockSize_);
-  other.offset_ = offset_;
-  other.filter_ = filter_;
-  other.ended_ = ended_;
+  DigitStream other(*this);
   const std::size_t done = settled(out);
   forkOut.assign(out, done, std::string::npos);
   other.filter_.forget(done);

@@ -19,6 +19,11 @@ class DigitStream {
 
   explicit DigitStream(TextSource& source, std::size_t blockSize = kDefaultBlock,
                        bool chunked = true);
+  // A copy reads on from the same point on its own; the text buffer is not shared.
+  DigitStream(const DigitStream& other);
+  DigitStream& operator=(const DigitStream& other);
+  DigitStream(DigitStream&&) = default;
+  DigitStream& operator=(DigitStream&&) = default;
 
   // Reads the next block of text and appends its digits to `out`; at the end of the text, ends the
   // last line. Returns false when the read failed.

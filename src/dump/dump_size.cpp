@@ -39,6 +39,10 @@ void DumpSize::countAll(TextSource& source) {
 }
 
 bool DumpSize::has(std::uint64_t index) {
+  if (!asked_) {
+    asked_ = true;
+    start_();
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return counted_ > index || ended_; });
   return counted_ > index;

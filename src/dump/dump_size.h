@@ -1,12 +1,13 @@
 // How many bytes a dump holds, learnt by a pass of its own over the text, usually on a thread of
-// its own. Whether a position may start a wide string depends on how many bytes follow it to the
-// very end of the dump; this pass runs far ahead of the walk, which asks only when the bytes it
-// has loaded cannot tell.
+// its own that runs far ahead of the walk. Whether a position may start a wide string depends on
+// how many bytes follow it to the very end of the dump; the walk asks only when the bytes it holds
+// cannot tell.
 #ifndef HEXNOTE_DUMP_DUMP_SIZE_H_
 #define HEXNOTE_DUMP_DUMP_SIZE_H_
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "dump/text_source.h"
@@ -15,6 +16,12 @@ namespace hexnote {
 
 class DumpSize {
  public:
+  // `start` is called on the first question unless started() was: it is to get count() running.
+  explicit DumpSize(std::function<void()> start) : start_(std::move(start)) {}
+
+  // count() is running already.
+  void started() { asked_ = true; }
+
   // Counts the bytes of the dump in `source` to the end, or until stopped.
   void count(TextSource& source);
 
@@ -22,7 +29,7 @@ class DumpSize {
   // failed or stopped count, false unless the bytes counted until then included it.
   bool has(std::uint64_t index);
 
-  // Whether the count has failed to read; only meaningful once it has ended.
+  // Whether the count has failed to read; only meaningful once it has ended, or never started.
   bool failed();
 
   // Ends the count early, and every wait on it.
@@ -31,6 +38,8 @@ class DumpSize {
  private:
   void countAll(TextSource& source);
 
+  std::function<void()> start_;
+  bool asked_ = false;  // or started; only the asking thread reads and writes it
   std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t counted_ = 0;  // bytes known to exist

@@ -1,6 +1,7 @@
 // The stretch of the dump that the walk and the listing are working on: a HexDump holding the bytes
 // from first() to end(), loaded block by block from a DigitStream at the end and dropped at the
-// front once they are done with, so that memory stays bounded whatever the size of the dump.
+// front once they are done with, so that memory stays bounded whatever the size of the dump. It
+// holds settled digits only: the digit filter works on buffers of its own (see DigitBlocks).
 // Positions are byte indexes in the whole dump.
 #ifndef HEXNOTE_DUMP_DUMP_WINDOW_H_
 #define HEXNOTE_DUMP_DUMP_WINDOW_H_
@@ -10,19 +11,21 @@
 #include <string>
 #include <string_view>
 
-#include "dump/digit_stream.h"
+#include "dump/digit_blocks.h"
 #include "dump/hex_dump.h"
 
 namespace hexnote {
 
 class DumpWindow {
  public:
-  explicit DumpWindow(DigitStream stream) : stream_(std::move(stream)) {}
+  // `holds`: about how many bytes the window will need to hold at most, reserved at once so that
+  // growing never copies it (pages it never reaches cost nothing).
+  DumpWindow(DigitBlocks& blocks, std::size_t holds);
 
   std::uint64_t first() const { return first_; }
   std::uint64_t end() const { return first_ + dump_.marks.size(); }
   // end() is the end of the dump.
-  bool ended() const { return stream_.ended(); }
+  bool ended() const { return blocks_.ended(); }
 
   // Loads the next block of text. Returns false when the read failed.
   bool load();
@@ -37,7 +40,9 @@ class DumpWindow {
   }
 
   // REQUIRES: first() <= i < end()
-  std::uint8_t value(std::uint64_t i) const { return dump_.byteValue(local(i)); }
+  std::uint8_t value(std::uint64_t i) const {
+    return static_cast<std::uint8_t>(values_[static_cast<std::size_t>(local(i))]);
+  }
   std::string_view pairText(std::uint64_t i) const { return dump_.pairText(local(i)); }
   // REQUIRES: the bytes from i on that are read are loaded
   std::uint16_t readU16(std::uint64_t i) const { return dump_.readU16(local(i)); }
@@ -47,12 +52,20 @@ class DumpWindow {
     dump_.marks[static_cast<std::size_t>(local(i))] = mark;
   }
 
+  // The pair texts and marks of bytes i, i+1, ...: the fast way through a stretch of loaded bytes.
+  const char* pairData(std::uint64_t i) const {
+    return dump_.digits.data() + 2 * static_cast<std::size_t>(local(i));
+  }
+  const ByteMark* markData(std::uint64_t i) const {
+    return dump_.marks.data() + static_cast<std::size_t>(local(i));
+  }
+
   // A stream that goes on from the end of what is loaded here, for reading further ahead without
   // holding it here. Its output must start with `out`, which this sets.
-  DigitStream forkAhead(std::string& out) const { return stream_.fork(dump_.digits, out); }
+  DigitStream forkAhead(std::string& out) const { return blocks_.forkAhead(out); }
 
-  // How much of the text has been read.
-  std::uint64_t textRead() const { return stream_.offset(); }
+  // How much of the text the loaded bytes come from.
+  std::uint64_t textRead() const { return blocks_.textRead(); }
 
  private:
   std::int64_t local(std::uint64_t i) const {
@@ -60,10 +73,9 @@ class DumpWindow {
     return static_cast<std::int64_t>(i - first_);
   }
 
-  DigitStream stream_;
-  // The loaded bytes; `digits` may end with a character or two whose byte is not settled yet, and
-  // `marks` has one entry per settled byte.
-  HexDump dump_;
+  DigitBlocks& blocks_;
+  HexDump dump_;        // the loaded bytes
+  std::string values_;  // and their values
   std::uint64_t first_ = 0;
   ByteMark aheadMark_ = ByteMark::Plain;
   std::uint64_t aheadLast_ = 0;

@@ -46,7 +46,8 @@ struct NibbleTables {
     for (int kind = kKept; kind <= kLineEnd; ++kind) {
       std::uint16_t lows[16]{};
       for (int c = 0; c < 256; ++c) {
-        if (classes[c] == kind) lows[c >> 4] = static_cast<std::uint16_t>(lows[c >> 4] | 1 << (c & 15));
+        if (classes[c] == kind)
+          lows[c >> 4] = static_cast<std::uint16_t>(lows[c >> 4] | 1 << (c & 15));
       }
       for (int h = 0; h < 16; ++h) {
         bool seen = lows[h] == 0;
@@ -132,9 +133,9 @@ __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::si
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(classes, lineEndBits), none)) != 0xFFFF) {
       break;
     }
-    const unsigned kept =
-        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(classes, keptBits), none))) &
-        0xFFFF;
+    const unsigned kept = ~static_cast<unsigned>(_mm_movemask_epi8(
+                              _mm_cmpeq_epi8(_mm_and_si128(classes, keptBits), none))) &
+                          0xFFFF;
     const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
     const unsigned exes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ex)));
     // An x right after a 0 goes, and so does that 0; a 0 that ended the previous chunk has been

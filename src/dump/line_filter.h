@@ -1,7 +1,8 @@
 // What a dump file's text contributes to a dump: of each line, up to its first '#', the ASCII
-// letters and digits in order, with each "0x" prefix (a 0 directly followed by a lower-case x in the
-// line) removed, paired from the start of the line; an odd last character of a line is dropped.
-// Every other character is dropped without delimiting anything, so "4 1" and "41" are the same byte.
+// letters and digits in order, with each "0x" prefix (a 0 directly followed by a lower-case x in
+// the line) removed, paired from the start of the line; an odd last character of a line is dropped.
+// Every other character is dropped without delimiting anything, so "4 1" and "41" are the same
+// byte.
 #ifndef HEXNOTE_DUMP_LINE_FILTER_H_
 #define HEXNOTE_DUMP_LINE_FILTER_H_
 

@@ -14,7 +14,8 @@ namespace hexnote {
 
 class ReadAhead {
  public:
-  static constexpr int kMissing = -1;  // a byte past the end of the dump, or one that failed to read
+  static constexpr int kMissing =
+      -1;  // a byte past the end of the dump, or one that failed to read
 
   explicit ReadAhead(const DumpWindow& window)
       : stream_(window.forkAhead(digits_)), first_(window.end()) {}

@@ -160,9 +160,9 @@ std::uint64_t StringFinder::walk() {
     if (i >= 1 && chars != 0) {
       if (!ended && i + chars >= loaded) break;  // its last character is not loaded yet
       narrow = i + chars < loaded &&
-               (chars <= kSpan ? (bad & lowBits(chars)) == 0
-                               : bad == 0 && w.narrowTrack.firstBad(i + 1 + kSpan, i + chars + 1) >
-                                                 i + chars);
+               (chars <= kSpan
+                    ? (bad & lowBits(chars)) == 0
+                    : bad == 0 && w.narrowTrack.firstBad(i + 1 + kSpan, i + chars + 1) > i + chars);
     }
 
     // A wide string, as if its count were plausible: decided here from the lookahead, or left for
@@ -179,14 +179,24 @@ std::uint64_t StringFinder::walk() {
 
     if (narrow || wide || wideUndecided) {
       // A plausible wide count decides the position alone, even when the wide string is rejected.
-      // Where no narrow string stands, that question need not be asked: an accepted wide string
-      // has its count's worth of bytes after it, so its count was plausible.
-      const bool plausible =
-          units != 0 && (!narrow || i + units < loaded || (!ended && w.size.has(i + units)));
+      // Where no narrow string stands and the wide string can be checked near by, that question
+      // need not be asked: an accepted wide string has its count's worth of bytes after it, so its
+      // count was plausible. Otherwise the window answers within reach; beyond, the dump's size.
+      const bool farCheck = wideUndecided && 2 * units > w.reach;
+      bool plausible = units != 0;
+      if (plausible && i + units >= loaded && (narrow || farCheck)) {
+        if (ended) {
+          plausible = false;
+        } else if (units < w.reach) {
+          break;  // load on until the window tells
+        } else {
+          plausible = w.size.has(i + units);
+        }
+      }
       if (plausible) {
         if (wideUndecided) {
           // Within reach, the window loads what the check needs; beyond, the track reads ahead.
-          if (!ended && end > loaded && 2 * units <= w.reach) break;
+          if (!ended && end > loaded && !farCheck) break;
           wide = !(ended && end > loaded) &&
                  w.wideTracks[(i + 1) % 2].firstBad(i + 1 + kSpan, end) >= end;
         }
@@ -200,7 +210,8 @@ std::uint64_t StringFinder::walk() {
           i = end + 1;
         }
       } else if (narrow) {
-        for (std::uint64_t k = i - 1; k <= i + chars; ++k) window.setMark(k, ByteMark::NarrowString);
+        for (std::uint64_t k = i - 1; k <= i + chars; ++k)
+          window.setMark(k, ByteMark::NarrowString);
         i += chars;
       }
     }

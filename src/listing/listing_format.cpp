@@ -5,8 +5,8 @@
 namespace hexnote {
 namespace {
 
-void putByte(BlockBuffer& out, std::string_view pair) {
-  if (pair == "0x") {
+void putByte(BlockBuffer& out, const char* pair) {
+  if (pair[0] == '0' && pair[1] == 'x') {
     // Written as "0x0x" it would read back as two prefixes and lose the byte; the blank keeps the
     // x from being taken for one.
     out.put("0x0 x, ");
@@ -36,33 +36,54 @@ bool putAnnotation(BlockBuffer& out, const DumpWindow& window,
   return true;
 }
 
-// Long runs break after these positions within the run, and past 89 not at all.
-bool endsLine(std::uint64_t position) {
+// Long runs break after the positions 12, 23, ..., 89 within the run, and past 89 not at all.
+constexpr bool endsLine(std::uint64_t position) {
   return position >= 12 && position <= 89 && (position - 1) % 11 == 0;
 }
+
+// The positions within a run after which more than the byte may follow: the line breaks, and the
+// ends of a narrow count (1) and of a wide count (3).
+constexpr std::uint64_t kSpecialSpan = 90;
+struct SpecialPositions {
+  bool at[kSpecialSpan]{};
+  constexpr SpecialPositions() {
+    for (std::uint64_t p = 0; p < kSpecialSpan; ++p) at[p] = p == 1 || p == 3 || endsLine(p);
+  }
+};
+constexpr SpecialPositions kSpecial;
 
 }  // namespace
 
 bool ListingFormat::render(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
                            BlockBuffer& out, const ReadBeyond& beyond) {
-  for (std::uint64_t i = from; i < to; ++i) {
-    const ByteMark mark = window.mark(i);
-    if (started_ && mark != previous_) {
+  if (from >= to) return true;
+  const char* pairs = window.pairData(from);
+  const ByteMark* marks = window.markData(from);
+  if (!started_) {  // the first byte opens its run without an empty line
+    started_ = true;
+    previous_ = marks[0];
+    position_ = ~std::uint64_t{0};
+  }
+  for (std::uint64_t k = 0; k < to - from; ++k) {
+    const ByteMark mark = marks[k];
+    if (mark != previous_) {
       out.put(kLineEnd);
       out.put(kLineEnd);
+      previous_ = mark;
       position_ = 0;
-    } else if (started_) {
+    } else {
       ++position_;
     }
-    started_ = true;
-    previous_ = mark;
-    putByte(out, window.pairText(i));
-    if (mark == ByteMark::WideString && position_ == 3) {
-      if (!putAnnotation(out, window, beyond, window.readU32(i - 3), i + 1, 2)) return false;
-    } else if (mark == ByteMark::NarrowString && position_ == 1) {
-      if (!putAnnotation(out, window, beyond, window.readU16(i - 1), i + 1, 1)) return false;
-    } else if (endsLine(position_)) {
-      out.put(kLineEnd);
+    putByte(out, pairs + 2 * k);
+    if (position_ < kSpecialSpan && kSpecial.at[position_]) {
+      const std::uint64_t i = from + k;
+      if (mark == ByteMark::WideString && position_ == 3) {
+        if (!putAnnotation(out, window, beyond, window.readU32(i - 3), i + 1, 2)) return false;
+      } else if (mark == ByteMark::NarrowString && position_ == 1) {
+        if (!putAnnotation(out, window, beyond, window.readU16(i - 1), i + 1, 1)) return false;
+      } else if (endsLine(position_)) {
+        out.put(kLineEnd);
+      }
     }
     if (!out.settle()) return false;
   }

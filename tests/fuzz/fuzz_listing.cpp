@@ -56,7 +56,7 @@ void checkAnnotations(const HexDump& dump, const std::string& listing) {
       const std::string chars =
           wide ? hexnote::reference::extractWide(dump, static_cast<std::int64_t>(last + 1), count)
                : hexnote::reference::extractNarrow(dump, static_cast<std::int64_t>(last + 1),
-                                        static_cast<std::uint16_t>(count));
+                                                   static_cast<std::uint16_t>(count));
       const std::string expected = " # String[" + std::to_string(count) + "]: \"" + chars + "\"" +
                                    std::string(hexnote::kLineEnd);
       require(listing.compare(lineStart + hash - 1, expected.size(), expected) == 0,
@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(again.digits == dump.digits, "the listing reads back into the same digits");
   hexnote::reference::findStrings(again);
   require(again.marks == dump.marks, "the same strings are found again");
-  require(hexnote::reference::listingText(again) == listing, "a second pass gives the same listing");
+  require(hexnote::reference::listingText(again) == listing,
+          "a second pass gives the same listing");
 
   checkAnnotations(dump, listing);
   return 0;

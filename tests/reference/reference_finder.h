@@ -1,6 +1,6 @@
-// The walk over a whole dump held in memory, as the tool did it before it streamed: the measure that
-// the streaming walk is held to. Finds the length-prefixed strings in a dump and marks their bytes,
-// count included:
+// The walk over a whole dump held in memory, as the tool did it before it streamed: the measure
+// that the streaming walk is held to. Finds the length-prefixed strings in a dump and marks their
+// bytes, count included:
 //  - narrow: a 2-byte little-endian count n, then n bytes, one character each;
 //  - wide: a 4-byte little-endian count n, then n UTF-16LE units, each character taken from the
 //    unit's low byte (the high bytes are not examined).
