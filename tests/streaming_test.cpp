@@ -15,7 +15,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Settings that cut the work as finely as it goes: tiny text blocks, the smallest reach.
+// Settings that cut the work as finely as it goes: tiny text blocks, the smallest reach. (Blocks of
+// a few characters handed from thread to thread would only measure the handing.)
 PipelineSettings fine(std::size_t textBlock, bool chunked = true, bool onThreads = true) {
   PipelineSettings settings;
   settings.textBlock = textBlock;
@@ -49,7 +50,7 @@ std::string textOf(const Bytes& bytes, std::mt19937& random) {
 void expectSameListing(const std::string& text, const std::string& what) {
   const std::string expected = test::referenceListing(text);
   for (const PipelineSettings& settings :
-       {PipelineSettings{}, fine(1), fine(7), fine(61, false), fine(4096, true, false)}) {
+       {PipelineSettings{}, fine(1, true, false), fine(7, false, false), fine(61), fine(4096, false)}) {
     Outcome outcome = Outcome::ReadError;
     const std::string listing = test::streamListing(text, settings, &outcome);
     ASSERT_EQ(outcome, Outcome::Done) << what;

@@ -2,10 +2,57 @@
 
 namespace hexnote {
 
+namespace {
+
+constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
+
+// The position of the lowest set bit.
+int lowest(std::uint64_t bits) { return __builtin_ctzll(bits); }
+
+}  // namespace
+
 DumpWindow::DumpWindow(DigitBlocks& blocks, std::size_t holds) : blocks_(blocks) {
   dump_.digits.reserve(2 * holds);
   dump_.marks.reserve(holds);
   values_.reserve(holds);
+  printable_.reserve(holds / 64 + 2);
+}
+
+std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t limit,
+                                            std::uint64_t stride) const {
+  assert(from >= first_ && (stride == 1 || stride == 2));
+  const std::uint64_t count = dump_.marks.size();
+  const std::uint64_t start = from - first_;
+  const std::uint64_t stop = limit > from ? limit - first_ : start;
+  // Word starts are even, so the bits of the sequence are every bit, or every other one from the
+  // parity of `from`.
+  const std::uint64_t parity = stride == 2 ? start % 2 : 0;
+  const std::uint64_t sequence = stride == 1 ? ~std::uint64_t{0} : kEveryOther << parity;
+  const std::uint64_t pastStop = stop + (stop - start) % stride;  // the first in the sequence
+  for (std::uint64_t k = start; k < stop; k = (k | 63) + 1 + parity) {
+    if (k >= count) return first_ + k;
+    const std::uint64_t bad = ~printable_[k / 64] & sequence & (~std::uint64_t{0} << (k % 64));
+    if (bad != 0) {
+      const std::uint64_t at = (k & ~std::uint64_t{63}) + static_cast<std::uint64_t>(lowest(bad));
+      return first_ + (at < stop ? at : pastStop);
+    }
+  }
+  return first_ + pastStop;
+}
+
+std::uint64_t DumpWindow::firstPrintable(std::uint64_t from, std::uint64_t limit) const {
+  assert(from >= first_ && limit <= end());
+  std::uint64_t k = from - first_;
+  const std::uint64_t stop = limit - first_;
+  while (k < stop) {
+    const std::uint64_t good = printable_[k / 64] & (~std::uint64_t{0} << (k % 64));
+    if (good != 0) {
+      const std::uint64_t at = (k & ~std::uint64_t{63}) + static_cast<std::uint64_t>(lowest(good));
+      return first_ + (at < stop ? at : stop);
+    }
+    k = (k | 63) + 1;
+  }
+  return limit;
 }
 
 bool DumpWindow::load() {
@@ -15,20 +62,28 @@ bool DumpWindow::load() {
     const std::uint64_t upTo = aheadLast_ + 1 - first_;
     dump_.marks.resize(upTo < count ? static_cast<std::size_t>(upTo) : count, aheadMark_);
   }
+  const std::size_t loaded = dump_.marks.size();
   dump_.marks.resize(count, ByteMark::Plain);
+  printable_.resize(count / 64 + 2, 0);
+  for (std::size_t k = loaded; k < count; ++k) {
+    const auto value = static_cast<std::uint8_t>(values_[k]);
+    printable_[k / 64] |= static_cast<std::uint64_t>(value >= 0x20 && value <= 0x7E) << (k % 64);
+  }
   return true;
 }
 
 void DumpWindow::dropBefore(std::uint64_t index) {
   assert(index <= end());
-  const auto drop = static_cast<std::size_t>(index - first_);
+  // Whole words, so that the bits keep their places in them.
+  const auto drop = static_cast<std::size_t>(index - first_) & ~std::size_t{63};
   // Moving what is left to the front costs as much as what is left: only worth it once the dropped
   // part is at least as large.
   if (drop < (std::size_t{16} << 10) || drop < dump_.marks.size() - drop) return;
   dump_.digits.erase(0, 2 * drop);
   values_.erase(0, drop);
+  printable_.erase(printable_.begin(), printable_.begin() + static_cast<std::ptrdiff_t>(drop / 64));
   dump_.marks.erase(dump_.marks.begin(), dump_.marks.begin() + static_cast<std::ptrdiff_t>(drop));
-  first_ = index;
+  first_ += drop;
 }
 
 }  // namespace hexnote

@@ -8,8 +8,10 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dump/digit_blocks.h"
 #include "dump/hex_dump.h"
@@ -44,6 +46,17 @@ class DumpWindow {
     return static_cast<std::uint8_t>(values_[static_cast<std::size_t>(local(i))]);
   }
   std::string_view pairText(std::uint64_t i) const { return dump_.pairText(local(i)); }
+  // The little-endian value of bytes i - 3 to i, bytes before the dump counting as 0.
+  // REQUIRES: the bytes from i - 3 (or 0) to i are loaded
+  std::uint32_t last4(std::uint64_t i) const {
+    std::uint32_t bytes = 0;
+    if (i >= 3) {
+      std::memcpy(&bytes, values_.data() + local(i - 3), 4);
+      return bytes;  // in the order of a little-endian machine
+    }
+    for (std::uint64_t k = 0; k <= i; ++k) bytes |= std::uint32_t{value(k)} << (8 * (k + 3 - i));
+    return bytes;
+  }
   // REQUIRES: the bytes from i on that are read are loaded
   std::uint16_t readU16(std::uint64_t i) const { return dump_.readU16(local(i)); }
   std::uint32_t readU32(std::uint64_t i) const { return dump_.readU32(local(i)); }
@@ -51,6 +64,31 @@ class DumpWindow {
   void setMark(std::uint64_t i, ByteMark mark) {
     dump_.marks[static_cast<std::size_t>(local(i))] = mark;
   }
+
+  // Whether byte i is printable (0x20 to 0x7E); false past the end of what is loaded.
+  // REQUIRES: first() <= i
+  bool printable(std::uint64_t i) const {
+    const std::uint64_t k = i - first_;
+    return k < dump_.marks.size() && (printable_[k / 64] >> (k % 64) & 1) != 0;
+  }
+
+  // Bit b is set when byte i + b is printable and loaded. REQUIRES: first() <= i <= end()
+  std::uint64_t printableBits(std::uint64_t i) const {
+    const std::uint64_t k = i - first_;
+    const std::uint64_t shift = k % 64;
+    const std::uint64_t* word = printable_.data() + k / 64;
+    return shift == 0 ? word[0] : word[0] >> shift | word[1] << (64 - shift);
+  }
+
+  // The first of the bytes from, from + stride, ... that is not printable, if it is below `limit`;
+  // otherwise the first of them at or past `limit`. Not loaded counts as not printable.
+  // REQUIRES: first() <= from, stride is 1 or 2
+  std::uint64_t firstNotPrintable(std::uint64_t from, std::uint64_t limit,
+                                  std::uint64_t stride) const;
+
+  // The first byte at or after `from` that is printable, if it is below `limit`; otherwise
+  // `limit`. REQUIRES: first() <= from, limit <= end()
+  std::uint64_t firstPrintable(std::uint64_t from, std::uint64_t limit) const;
 
   // The pair texts and marks of bytes i, i+1, ...: the fast way through a stretch of loaded bytes.
   const char* pairData(std::uint64_t i) const {
@@ -76,6 +114,10 @@ class DumpWindow {
   DigitBlocks& blocks_;
   HexDump dump_;        // the loaded bytes
   std::string values_;  // and their values
+  // Bit k % 64 of word k / 64 for byte first_ + k: whether it is printable, 0 past the end, with a
+  // spare word at the end so that any 64 bits from a loaded byte on can be read. first_ moves by
+  // whole words.
+  std::vector<std::uint64_t> printable_{0, 0};
   std::uint64_t first_ = 0;
   ByteMark aheadMark_ = ByteMark::Plain;
   std::uint64_t aheadLast_ = 0;

@@ -26,6 +26,15 @@ class BadByteTrack {
       foundBad_ = false;
     }
     if (foundBad_) return scanned_;
+    // What the window holds is scanned a word of bits at a time; past it, a byte at a time.
+    if (scanned_ < limit && scanned_ < window_.end()) {
+      const std::uint64_t stop = std::min(limit, window_.end());
+      scanned_ = window_.firstNotPrintable(scanned_, stop, stride_);
+      if (scanned_ < stop) {
+        foundBad_ = true;
+        return scanned_;
+      }
+    }
     for (; scanned_ < limit; scanned_ += stride_) {
       if (!isPrintable(value(scanned_))) {
         foundBad_ = true;
@@ -54,57 +63,6 @@ class BadByteTrack {
   std::unique_ptr<ReadAhead> ahead_;
 };
 
-// What the walk needs to know at the cursor, kept up to date as the cursor moves so that each step
-// reads two new bytes: the four bytes that end at the cursor (the counts), and which of the 64
-// bytes after it are not printable (the characters of most candidates).
-class Lookahead {
- public:
-  static constexpr std::uint64_t kSpan = 64;
-
-  explicit Lookahead(const DumpWindow& window) : window_(window) {}
-
-  // REQUIRES: i is not below the last position moved to; bytes i - 3 (or 0) to i + kSpan are
-  // loaded, or the window holds the end of the dump.
-  void moveTo(std::uint64_t i) {
-    if (!built_ || i - at_ > kSpan) {
-      rebuild(i);
-      return;
-    }
-    while (at_ < i) {
-      ++at_;
-      last4_ = last4_ >> 8 | static_cast<std::uint32_t>(window_.value(at_)) << 24;
-      bad_ = bad_ >> 1 | static_cast<std::uint64_t>(isBad(at_ + kSpan)) << (kSpan - 1);
-    }
-  }
-
-  // The little-endian value of bytes i-3 to i, bytes before the dump counting as 0.
-  std::uint32_t last4() const { return last4_; }
-  // Bit b is set when byte i+1+b is not printable or is past the end of the dump.
-  std::uint64_t bad() const { return bad_; }
-
- private:
-  void rebuild(std::uint64_t i) {
-    built_ = true;
-    at_ = i;
-    last4_ = 0;
-    for (std::uint64_t k = i < 3 ? 0 : i - 3; k <= i; ++k) {
-      last4_ = last4_ >> 8 | static_cast<std::uint32_t>(window_.value(k)) << 24;
-    }
-    bad_ = 0;
-    for (std::uint64_t b = 0; b < kSpan; ++b) {
-      bad_ |= static_cast<std::uint64_t>(isBad(i + 1 + b)) << b;
-    }
-  }
-
-  bool isBad(std::uint64_t k) const { return k >= window_.end() || !isPrintable(window_.value(k)); }
-
-  const DumpWindow& window_;
-  bool built_ = false;
-  std::uint64_t at_ = 0;
-  std::uint32_t last4_ = 0;
-  std::uint64_t bad_ = 0;
-};
-
 // The low `bits` bits set, for 1 <= bits <= 64.
 std::uint64_t lowBits(std::uint64_t bits) { return ~std::uint64_t{0} >> (64 - bits); }
 
@@ -114,14 +72,13 @@ constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 
 // Everything the walk carries from one position to the next.
 struct StringFinder::Walk {
-  Walk(DumpWindow& w, DumpSize& s, std::uint64_t r) : window(w), size(s), reach(r), ahead(w) {}
+  Walk(DumpWindow& w, DumpSize& s, std::uint64_t r) : window(w), size(s), reach(r) {}
 
   DumpWindow& window;
   DumpSize& size;
   std::uint64_t reach;
   std::uint64_t cursor = 0;
   bool done = false;
-  Lookahead ahead;
   // For characters beyond the lookahead: one track for narrow strings, and one for each parity for
   // wide strings, whose characters are every other byte.
   BadByteTrack narrowTrack{window, 1};
@@ -144,15 +101,24 @@ bool StringFinder::failed() const {
 std::uint64_t StringFinder::walk() {
   Walk& w = *walk_;
   DumpWindow& window = w.window;
-  constexpr std::uint64_t kSpan = Lookahead::kSpan;
+  // Candidates up to this many characters long are decided from the bits of the bytes after the
+  // cursor at once; longer ones by the tracks.
+  constexpr std::uint64_t kSpan = 64;
   const std::uint64_t loaded = window.end();
   const bool ended = window.ended();  // then `loaded` is the size of the dump
   std::uint64_t i = w.cursor;
   for (;;) {
     if (ended ? i >= loaded : i + kSpan >= loaded) break;
-    w.ahead.moveTo(i);
-    const std::uint32_t last4 = w.ahead.last4();
-    const std::uint64_t bad = w.ahead.bad();
+    // Both kinds of string need byte i + 1 as their first character: where it is not printable,
+    // nothing starts, and the walk goes straight on to the next position where it is.
+    if (!window.printable(i + 1)) {
+      const std::uint64_t next = window.firstPrintable(i + 1, loaded);
+      i = next < loaded ? next - 1 : ended ? loaded : loaded - 1;
+      continue;
+    }
+    const std::uint32_t last4 = window.last4(i);
+    // Bit b is set when byte i + 1 + b is not printable or is past the end of the dump.
+    const std::uint64_t bad = ~window.printableBits(i + 1);
 
     // A narrow string, as if the wide count were not plausible here.
     const std::uint64_t chars = last4 >> 16;
