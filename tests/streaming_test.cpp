@@ -24,6 +24,7 @@ PipelineSettings fine(std::size_t textBlock, bool chunked = true, bool onThreads
   settings.chunkedFilter = chunked;
   settings.readOnThread = onThreads;
   settings.countOnThread = onThreads;
+  settings.renderOnThread = onThreads;
   return settings;
 }
 
@@ -49,8 +50,8 @@ std::string textOf(const Bytes& bytes, std::mt19937& random) {
 
 void expectSameListing(const std::string& text, const std::string& what) {
   const std::string expected = test::referenceListing(text);
-  for (const PipelineSettings& settings :
-       {PipelineSettings{}, fine(1, true, false), fine(7, false, false), fine(61), fine(4096, false)}) {
+  for (const PipelineSettings& settings : {PipelineSettings{}, fine(1, true, false),
+                                           fine(7, false, false), fine(61), fine(4096, false)}) {
     Outcome outcome = Outcome::ReadError;
     const std::string listing = test::streamListing(text, settings, &outcome);
     ASSERT_EQ(outcome, Outcome::Done) << what;

@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <exception>
-#include <memory>
-
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -13,7 +10,6 @@
 #endif
 
 #include "listing/atomic_file.h"
-#include "listing/background_writer.h"
 
 namespace hexnote {
 namespace {
@@ -62,22 +58,15 @@ Outcome annotateFile(const std::string& path, const ProgressReport& progress) {
   InputFile input;
   if (!input.open(path)) return Outcome::CannotOpen;
   FileText text(input.fd());
-  // Declared in this order so that the writer's thread is joined before the file it writes to is
-  // committed or thrown away.
   AtomicFile output;
-  std::unique_ptr<BackgroundWriter> writer;
   // The temporary file is made only once the dump has proved readable.
-  const auto ready = [&] {
-    if (!output.open(path)) return false;
-    writer = std::make_unique<BackgroundWriter>(
-        [&output](std::string_view block) { return output.write(block.data(), block.size()); });
-    return true;
+  const auto ready = [&] { return output.open(path); };
+  const BlockSink sink = [&output](std::string_view block) {
+    return output.write(block.data(), block.size());
   };
-  const BlockSink sink = [&writer](std::string_view block) { return writer->write(block); };
   const Outcome outcome = renderListing(text, sink, input.size(), ready, progress);
   if (outcome != Outcome::Done) return outcome;
-  if (!writer->finish() || !output.commit()) return Outcome::WriteError;
-  return Outcome::Done;
+  return output.commit() ? Outcome::Done : Outcome::WriteError;
 }
 
 }  // namespace hexnote

@@ -1,10 +1,14 @@
 #include "driver/pipeline.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "dump/byte_stretch.h"
 #include "dump/digit_blocks.h"
 #include "dump/digit_stream.h"
 #include "dump/dump_size.h"
@@ -72,6 +76,147 @@ class TextReader {
   std::thread thread_;
 };
 
+// Renders the bytes whose marks have settled into the sink, on a thread of its own while the walk
+// goes on, or, when there is no thread to be had, there and then. The walk hands over copies of
+// the bytes, so that its window can move on meanwhile; the thread is stopped and joined on every
+// way out.
+class Renderer {
+ public:
+  Renderer(const BlockSink& sink, std::size_t blockSize, bool onThread) : out_(sink, blockSize) {
+    if (!onThread) return;
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::exception&) {  // no thread: render there and then
+    }
+  }
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  ~Renderer() { stop(); }
+
+  // Hands over bytes [from, to) of the window, whose marks have settled. Waits while the renderer
+  // is behind. Returns false once rendering has failed.
+  bool render(const DumpWindow& window, std::uint64_t from, std::uint64_t to) {
+    // Pieces of bounded size keep the copies small.
+    constexpr std::uint64_t kPiece = std::uint64_t{256} << 10;
+    for (std::uint64_t at = from; at < to; at += kPiece) {
+      if (!hand(window, at, std::min(to, at + kPiece))) return false;
+    }
+    return failure_ == Outcome::Done;
+  }
+
+  // Renders what is left and ends the listing.
+  Outcome finish() {
+    stop();
+    if (failure_ != Outcome::Done) return failure_;
+    return out_.finish() ? Outcome::Done : Outcome::WriteError;
+  }
+
+ private:
+  struct Job {
+    ByteStretch bytes;  // the bytes to render and their neighbours
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+  };
+  static constexpr int kJobs = 3;
+
+  bool hand(const DumpWindow& window, std::uint64_t from, std::uint64_t to) {
+    // The three bytes before hold the count of an annotation; a narrow string's characters run up
+    // to two bytes past the last settled byte, and longer strings' are read on past the window.
+    const std::uint64_t first = std::max(from < 3 ? 0 : from - 3, window.first());
+    const std::uint64_t last = std::min(to + 3, window.end());
+    if (!thread_.joinable()) {
+      window.copyTo(jobs_[0].bytes, first, last);
+      jobs_[0].from = from;
+      jobs_[0].to = to;
+      renderJob(jobs_[0]);
+      return failure_ == Outcome::Done;
+    }
+    Job* job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return filled_ < kJobs || failure_ != Outcome::Done; });
+      if (failure_ != Outcome::Done) return false;
+      job = &jobs_[nextIn_];
+    }
+    window.copyTo(job->bytes, first, last);
+    job->from = from;
+    job->to = to;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      nextIn_ = (nextIn_ + 1) % kJobs;
+      ++filled_;
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  void run() {
+    for (;;) {
+      Job* job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return filled_ > 0 || stopped_; });
+        if (filled_ == 0 || failure_ != Outcome::Done) return;
+        job = &jobs_[nextOut_];
+      }
+      renderJob(*job);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        nextOut_ = (nextOut_ + 1) % kJobs;
+        --filled_;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void renderJob(Job& job) {
+    Outcome outcome = Outcome::Done;
+    try {
+      // The characters of a string that runs on past the bytes at hand, for its annotation.
+      std::unique_ptr<ReadAhead> beyondReader;
+      const ListingFormat::ReadBeyond beyond = [&](std::uint64_t i) {
+        if (!job.bytes.resume) return ReadAhead::kMissing;
+        if (!beyondReader) beyondReader = std::make_unique<ReadAhead>(job.bytes);
+        return beyondReader->value(i);
+      };
+      if (!format_.render(job.bytes, job.from, job.to, out_, beyond)) {
+        outcome = Outcome::WriteError;
+      } else if (beyondReader && beyondReader->failed()) {
+        outcome = Outcome::ReadError;
+      }
+    } catch (const std::exception&) {  // out of memory
+      outcome = Outcome::WriteError;
+    }
+    if (outcome != Outcome::Done) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      failure_ = outcome;
+      changed_.notify_all();
+    }
+  }
+
+  // Lets the thread render what it was handed, and joins it.
+  void stop() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  ListingFormat format_;
+  BlockBuffer out_;
+  Job jobs_[kJobs];
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int filled_ = 0;  // jobs handed over and not yet rendered
+  int nextIn_ = 0;
+  int nextOut_ = 0;
+  bool stopped_ = false;
+  std::atomic<Outcome> failure_{Outcome::Done};  // set, under the lock, by a failed rendering
+  std::thread thread_;                           // last: starts once everything it uses is ready
+};
+
 Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSize,
                const std::function<bool()>& ready, const ProgressReport& progress,
                const PipelineSettings& settings, Outcome& failure) {
@@ -88,25 +233,17 @@ Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSi
 
   SizeCounter counter(text, settings.countOnThread);
   StringFinder finder(window, counter.size(), settings.reach);
-  ListingFormat format;
   // A byte is six characters or more in the listing, and at least two in the text.
-  BlockBuffer out(sink, static_cast<std::size_t>(std::min<std::uint64_t>(
-                            3 * expectedSize + BlockBuffer::kSlack, BlockBuffer::kBlockSize)));
-  // The characters of a string that runs on past the window, for its annotation.
-  std::unique_ptr<ReadAhead> beyondReader;
-  const ListingFormat::ReadBeyond beyond = [&](std::uint64_t i) {
-    if (!beyondReader || beyondReader->position() < window.end()) {
-      beyondReader = std::make_unique<ReadAhead>(window);
-    }
-    return beyondReader->value(i);
-  };
+  Renderer renderer(sink,
+                    static_cast<std::size_t>(std::min<std::uint64_t>(
+                        3 * expectedSize + BlockBuffer::kSlack, BlockBuffer::kBlockSize)),
+                    settings.renderOnThread);
 
   std::uint64_t rendered = 0;
   for (;;) {
     const std::uint64_t settled = std::min(finder.walk(), window.end());
     if (finder.failed()) return Outcome::ReadError;
-    if (!format.render(window, rendered, settled, out, beyond)) return Outcome::WriteError;
-    if (beyondReader && beyondReader->failed()) return Outcome::ReadError;
+    if (!renderer.render(window, rendered, settled)) return renderer.finish();
     rendered = settled;
     if (finder.done()) break;
     // The annotation of a string reads its count again: keep the three bytes before.
@@ -116,7 +253,7 @@ Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSi
   }
   // The walk trusted the count's answers: they hold only if it read without fail.
   if (!counter.finish()) return Outcome::ReadError;
-  return out.finish() ? Outcome::Done : Outcome::WriteError;
+  return renderer.finish();
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ struct PipelineSettings {
   std::size_t textBlock = std::size_t{256} << 10;  // text read at once
   std::uint64_t reach = std::uint64_t{1} << 20;    // bytes a candidate may need loaded ahead
   bool chunkedFilter = true;                       // classify sixteen characters at a time
-  bool readOnThread = true;   // read and filter the text ahead on a thread of its own
-  bool countOnThread = true;  // count the dump's bytes, when needed, on a thread of its own
+  bool readOnThread = true;    // read and filter the text ahead on a thread of its own
+  bool countOnThread = true;   // count the dump's bytes on a thread of its own
+  bool renderOnThread = true;  // render and deliver the listing on a thread of its own
 };
 
 // Told how much of the text has been read so far, now and then.

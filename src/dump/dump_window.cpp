@@ -72,6 +72,20 @@ bool DumpWindow::load() {
   return true;
 }
 
+void DumpWindow::copyTo(ByteStretch& stretch, std::uint64_t from, std::uint64_t to) const {
+  assert(first_ <= from && from <= to && to <= end());
+  const auto at = static_cast<std::size_t>(from - first_);
+  const auto count = static_cast<std::size_t>(to - from);
+  stretch.first = from;
+  stretch.digits.assign(dump_.digits, 2 * at, 2 * count);
+  stretch.values.assign(values_, at, count);
+  stretch.marks.assign(dump_.marks.begin() + static_cast<std::ptrdiff_t>(at),
+                       dump_.marks.begin() + static_cast<std::ptrdiff_t>(at + count));
+  stretch.ended = to == end() && ended();
+  stretch.resume.reset();
+  if (to == end() && !ended()) stretch.resume = forkAhead(stretch.resumeOut);
+}
+
 void DumpWindow::dropBefore(std::uint64_t index) {
   assert(index <= end());
   // Whole words, so that the bits keep their places in them.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dump/byte_stretch.h"
 #include "dump/digit_blocks.h"
 #include "dump/hex_dump.h"
 
@@ -97,6 +98,10 @@ class DumpWindow {
   const ByteMark* markData(std::uint64_t i) const {
     return dump_.marks.data() + static_cast<std::size_t>(local(i));
   }
+
+  // Copies bytes [from, to) into `stretch`, with what it takes to read on from `to`.
+  // REQUIRES: first() <= from <= to <= end()
+  void copyTo(ByteStretch& stretch, std::uint64_t from, std::uint64_t to) const;
 
   // A stream that goes on from the end of what is loaded here, for reading further ahead without
   // holding it here. Its output must start with `out`, which this sets.

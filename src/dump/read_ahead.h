@@ -1,6 +1,7 @@
-// Reads the dump ahead of a DumpWindow without holding it there: a stream forked from the window's
-// end, going forward only and keeping just its current block. For the few questions that reach far
-// beyond the window: whether a long string's characters are printable, and what they are.
+// Reads the dump ahead of a DumpWindow (or a copy of some of its bytes) without holding it there: a
+// stream forked from the window's end, going forward only and keeping just its current block. For
+// the few questions that reach far beyond the window: whether a long string's characters are
+// printable, and what they are.
 #ifndef HEXNOTE_DUMP_READ_AHEAD_H_
 #define HEXNOTE_DUMP_READ_AHEAD_H_
 
@@ -19,6 +20,10 @@ class ReadAhead {
 
   explicit ReadAhead(const DumpWindow& window)
       : stream_(window.forkAhead(digits_)), first_(window.end()) {}
+
+  // Reads on from the end of `stretch`. REQUIRES: stretch.resume
+  explicit ReadAhead(const ByteStretch& stretch)
+      : digits_(stretch.resumeOut), stream_(*stretch.resume), first_(stretch.end()) {}
 
   // The first byte this reader can still read.
   std::uint64_t position() const { return first_; }

@@ -18,7 +18,7 @@ void putByte(BlockBuffer& out, const char* pair) {
 
 // " # String[count]: \"chars\"" and a line end; the characters are the values of bytes first,
 // first+step, ..., at most `count` of them, stopping at the end of the dump.
-bool putAnnotation(BlockBuffer& out, const DumpWindow& window,
+bool putAnnotation(BlockBuffer& out, const ByteStretch& bytes,
                    const ListingFormat::ReadBeyond& beyond, std::uint32_t count,
                    std::uint64_t first, std::uint64_t step) {
   out.put(" # String[");
@@ -26,7 +26,7 @@ bool putAnnotation(BlockBuffer& out, const DumpWindow& window,
   out.put("]: \"");
   std::uint64_t at = first;
   for (std::uint32_t k = 0; k < count; ++k, at += step) {
-    const int value = at < window.end() ? window.value(at) : window.ended() ? -1 : beyond(at);
+    const int value = at < bytes.end() ? bytes.value(at) : bytes.ended ? -1 : beyond(at);
     if (value < 0) break;
     out.put(static_cast<char>(value));
     if (!out.settle()) return false;
@@ -54,11 +54,11 @@ constexpr SpecialPositions kSpecial;
 
 }  // namespace
 
-bool ListingFormat::render(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to,
                            BlockBuffer& out, const ReadBeyond& beyond) {
   if (from >= to) return true;
-  const char* pairs = window.pairData(from);
-  const ByteMark* marks = window.markData(from);
+  const char* pairs = bytes.pairData(from);
+  const ByteMark* marks = bytes.markData(from);
   if (!started_) {  // the first byte opens its run without an empty line
     started_ = true;
     previous_ = marks[0];
@@ -78,9 +78,14 @@ bool ListingFormat::render(const DumpWindow& window, std::uint64_t from, std::ui
     if (position_ < kSpecialSpan && kSpecial.at[position_]) {
       const std::uint64_t i = from + k;
       if (mark == ByteMark::WideString && position_ == 3) {
-        if (!putAnnotation(out, window, beyond, window.readU32(i - 3), i + 1, 2)) return false;
+        const std::uint32_t count =
+            std::uint32_t{bytes.value(i - 3)} | std::uint32_t{bytes.value(i - 2)} << 8 |
+            std::uint32_t{bytes.value(i - 1)} << 16 | std::uint32_t{bytes.value(i)} << 24;
+        if (!putAnnotation(out, bytes, beyond, count, i + 1, 2)) return false;
       } else if (mark == ByteMark::NarrowString && position_ == 1) {
-        if (!putAnnotation(out, window, beyond, window.readU16(i - 1), i + 1, 1)) return false;
+        const std::uint32_t count =
+            std::uint32_t{bytes.value(i - 1)} | std::uint32_t{bytes.value(i)} << 8;
+        if (!putAnnotation(out, bytes, beyond, count, i + 1, 1)) return false;
       } else if (endsLine(position_)) {
         out.put(kLineEnd);
       }

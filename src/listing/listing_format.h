@@ -12,7 +12,7 @@
 #include <functional>
 #include <string_view>
 
-#include "dump/dump_window.h"
+#include "dump/byte_stretch.h"
 #include "listing/block_buffer.h"
 
 namespace hexnote {
@@ -26,14 +26,15 @@ inline constexpr std::string_view kLineEnd = "\n";
 
 class ListingFormat {
  public:
-  // The value of byte i of the dump beyond the window, or a negative number past its end: the
-  // characters of a string may run on past what the window holds.
+  // The value of byte i of the dump past the bytes at hand, or a negative number past the end of
+  // the dump: the characters of a string may run on past them.
   using ReadBeyond = std::function<int(std::uint64_t i)>;
 
-  // Renders bytes [from, to) of `window`, whose marks are settled, after the bytes rendered
-  // before; the bytes before `from` back to the third before it must still be in the window.
-  // Returns false once the buffer's sink has refused text.
-  bool render(const DumpWindow& window, std::uint64_t from, std::uint64_t to, BlockBuffer& out,
+  // Renders bytes [from, to) of `bytes`, whose marks are settled, after the bytes rendered before.
+  // `bytes` must also hold the three bytes before `from` (or from 0), and the characters of the
+  // strings whose counts it holds, unless they run on past it. Returns false once the buffer's
+  // sink has refused text.
+  bool render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to, BlockBuffer& out,
               const ReadBeyond& beyond);
 
  private:
