@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <exception>
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -54,19 +56,46 @@ class InputFile {
 
 }  // namespace
 
-Outcome annotateFile(const std::string& path, const ProgressReport& progress) {
+namespace {
+
+Outcome annotate(const std::string& path, const ProgressReport& progress, Outcome& failure) {
   InputFile input;
   if (!input.open(path)) return Outcome::CannotOpen;
   FileText text(input.fd());
   AtomicFile output;
-  // The temporary file is made only once the dump has proved readable.
-  const auto ready = [&] { return output.open(path); };
+  AtomicFile::Result opened = AtomicFile::Result::Failed;
+  // The new file is made only once the dump has proved readable.
+  const auto ready = [&] {
+    failure = Outcome::WriteError;
+    opened = output.open(path, input.fd());
+    return opened == AtomicFile::Result::Done;
+  };
   const BlockSink sink = [&output](std::string_view block) {
     return output.write(block.data(), block.size());
   };
   const Outcome outcome = renderListing(text, sink, input.size(), ready, progress);
+  if (opened == AtomicFile::Result::Changed) return Outcome::Changed;
   if (outcome != Outcome::Done) return outcome;
-  return output.commit() ? Outcome::Done : Outcome::WriteError;
+  switch (output.commit()) {
+    case AtomicFile::Result::Done:
+      return Outcome::Done;
+    case AtomicFile::Result::Changed:
+      return Outcome::Changed;
+    case AtomicFile::Result::Failed:
+      break;
+  }
+  return Outcome::WriteError;
+}
+
+}  // namespace
+
+Outcome annotateFile(const std::string& path, const ProgressReport& progress) {
+  Outcome failure = Outcome::ReadError;
+  try {
+    return annotate(path, progress, failure);
+  } catch (const std::exception&) {  // out of memory; the new file, if any, is gone
+    return failure;
+  }
 }
 
 }  // namespace hexnote

@@ -21,6 +21,8 @@ const char* messageFor(hexnote::Outcome outcome) {
       return "Unable to read file.\n";
     case hexnote::Outcome::WriteError:
       return "Unable to write file.\n";
+    case hexnote::Outcome::Changed:
+      return "File changed while it was being read.\n";
     case hexnote::Outcome::Done:
       break;
   }

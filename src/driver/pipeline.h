@@ -18,6 +18,7 @@ enum class Outcome {
   CannotOpen,  // missing, not a regular file, or not readable
   ReadError,   // opened, but a read failed, or there was no memory to read with
   WriteError,  // the listing could not be delivered, or there was no memory to write with
+  Changed,     // the file was changed by someone else while it was being read; left as it is now
 };
 
 // How the pipeline cuts its work; the listing is the same whatever they are.

@@ -1,41 +1,60 @@
-// Replaces a file's content all at once. The new content goes to a temporary file created
-// exclusively, under a name that cannot be guessed, in the same folder as the file; only when it is
-// complete and on disk is it renamed over the file. Until then the file keeps its old content, and
-// a temporary file that is not committed is removed.
+// Replaces a file's content all at once. The new content goes to a new file in the same folder,
+// made exclusively (unnamed where the file system allows, else under a name that cannot be
+// guessed); only when it is complete and on disk, and the file is still the one that was read,
+// unchanged, is it renamed over the file. Until then the file keeps its old content, and a new file
+// that is not committed is removed.
 #ifndef HEXNOTE_LISTING_ATOMIC_FILE_H_
 #define HEXNOTE_LISTING_ATOMIC_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace hexnote {
 
 class AtomicFile {
  public:
+  enum class Result {
+    Done,
+    Failed,   // cannot be written, or the new content could not be made or put in place
+    Changed,  // the file is no longer the one that was read, or not as it was
+  };
+
   AtomicFile() = default;
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
-  // Removes the temporary file unless the replacement was committed.
+  // Removes the new file unless the replacement was committed.
   ~AtomicFile();
 
-  // Prepares to replace the file at `path`; a symbolic link is followed, so that the file it names
-  // is replaced and the link stays. Fails when the file may not be written by this user or the
-  // temporary file cannot be created beside it.
-  bool open(const std::string& path);
+  // Prepares to replace the file at `path`, which `readFd` has open: a symbolic link is followed,
+  // so that the file it names is replaced and the link stays. Fails when this user may not write
+  // the file or replace it in its folder, or the new file cannot be made beside it; Changed when
+  // `path` no longer names the file open as `readFd`.
+  Result open(const std::string& path, int readFd);
 
   // Appends to the new content.
   bool write(const char* data, std::size_t size);
 
-  // Puts the new content on disk with the file's permission bits (and owner and group, where this
-  // user may set them), then renames it over the file.
-  bool commit();
+  // Puts the new content on disk with the file's permissions, owner and group (where this user may
+  // set them) and extended attributes, checks that the file is still the one that was read and as
+  // it was, then renames the new content over it.
+  Result commit();
 
  private:
   void discard();
+  // A new name for the new file, under which nothing is likely to stand.
+  const char* nextTempName();
 
-  std::string target_;
-  std::string temp_;
-  int fd_ = -1;
+  int folder_ = -1;       // the folder the file is in
+  std::string name_;      // the file's name in it
+  std::string tempName_;  // the new file's name in it, once it has one
+  int fd_ = -1;           // the new file
+  int readFd_ = -1;       // the file as it was read
+  bool unnamed_ = false;  // the new file has no name yet
+  std::uint64_t device_ = 0, inode_ = 0, size_ = 0;
+  std::int64_t modified_ = 0, modifiedNs_ = 0, changed_ = 0, changedNs_ = 0;
+  std::uint64_t seed_ = 1;
+  char tempBuffer_[256] = {};
   std::size_t written_ = 0;  // bytes of new content so far
   std::size_t started_ = 0;  // of which put on their way to disk ahead of the commit
 };

@@ -13,14 +13,21 @@ namespace hexnote {
 
 AtomicFile::~AtomicFile() { discard(); }
 
-bool AtomicFile::open(const std::string& path) {
+// Windows has no descriptor of a folder to work from: the file is named by its path, and is checked
+// against the file that was read by its size and modification time.
+AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   // A read-only file is one the user has said must not be written.
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return false;
+    return Result::Failed;
   }
-  target_ = path;
+  struct __stat64 read {};
+  if (_fstat64(readFd, &read) != 0) return Result::Failed;
+  readFd_ = readFd;
+  size_ = static_cast<std::uint64_t>(read.st_size);
+  modified_ = read.st_mtime;
+  name_ = path;
   const std::size_t slash = path.find_last_of("/\\");
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::string prefix =
@@ -33,12 +40,12 @@ bool AtomicFile::open(const std::string& path) {
     fd_ = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE);
     if (fd_ >= 0) {
-      temp_ = name;
-      return true;
+      tempName_ = name;
+      return Result::Done;
     }
     if (errno != EEXIST) break;
   }
-  return false;
+  return Result::Failed;
 }
 
 bool AtomicFile::write(const char* data, std::size_t size) {
@@ -54,26 +61,37 @@ bool AtomicFile::write(const char* data, std::size_t size) {
   return true;
 }
 
-bool AtomicFile::commit() {
-  if (fd_ < 0) return false;
+AtomicFile::Result AtomicFile::commit() {
+  if (fd_ < 0) return Result::Failed;
   const bool synced = _commit(fd_) == 0;
   const bool closed = _close(fd_) == 0;
   fd_ = -1;
-  if (!synced || !closed ||
-      !MoveFileExA(temp_.c_str(), target_.c_str(),
+  if (!synced || !closed) {
+    discard();
+    return Result::Failed;
+  }
+  struct __stat64 now {};
+  struct __stat64 named {};
+  if (_fstat64(readFd_, &now) != 0 || _stat64(name_.c_str(), &named) != 0 ||
+      static_cast<std::uint64_t>(now.st_size) != size_ || now.st_mtime != modified_ ||
+      static_cast<std::uint64_t>(named.st_size) != size_ || named.st_mtime != modified_) {
+    discard();
+    return Result::Changed;
+  }
+  if (!MoveFileExA(tempName_.c_str(), name_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     discard();
-    return false;
+    return Result::Failed;
   }
-  temp_.clear();
-  return true;
+  tempName_.clear();
+  return Result::Done;
 }
 
 void AtomicFile::discard() {
   if (fd_ >= 0) _close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) DeleteFileA(temp_.c_str());
-  temp_.clear();
+  if (!tempName_.empty()) DeleteFileA(tempName_.c_str());
+  tempName_.clear();
 }
 
 }  // namespace hexnote

@@ -1,0 +1,129 @@
+// The whole run in process: annotateFile on real files in a temporary folder, including runs in
+// which an allocation fails, on whichever thread it falls.
+#include "driver/annotate_file.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <random>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+// When armed, the allocation that brings this to 0 fails, whichever thread makes it.
+std::atomic<long> gAllocationsLeft{-1};
+
+void* allocate(std::size_t size) {
+  long left = gAllocationsLeft.load(std::memory_order_relaxed);
+  while (left > 0 && !gAllocationsLeft.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 1) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace hexnote {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class AnnotateFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        fs::temp_directory_path() / ("hexnote-test-" + std::to_string(std::random_device()()));
+    fs::create_directory(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Files in the folder other than `keep`.
+  int othersThan(const fs::path& keep) const {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder_)) count += entry.path() != keep;
+    return count;
+  }
+
+  fs::path folder_;
+};
+
+// A dump of a few blocks, with strings of both kinds.
+std::string sampleDump() {
+  std::mt19937 random(8);
+  std::string text;
+  for (int line = 0; line < 20000; ++line) {
+    text += line % 7 == 0 ? "05 00 68 65 6c 6c 6f 02 00 00 00 41 00 42 00" : "";
+    for (int k = 0; k < 8; ++k)
+      text += "0123456789abcdef"[random() % 16], text += "07f"[k % 3], text += ' ';
+    text += '\n';
+  }
+  return text;
+}
+
+TEST_F(AnnotateFile, RewritesTheFileAsItsListing) {
+  const std::string dump = sampleDump();
+  const fs::path file = folder_ / "dump.txt";
+  writeFile(file, dump);
+  EXPECT_EQ(annotateFile(file.string()), Outcome::Done);
+  EXPECT_EQ(readFile(file), test::referenceListing(dump));
+  EXPECT_EQ(othersThan(file), 0);
+}
+
+TEST_F(AnnotateFile, WhatCannotBeOpenedIsLeftAlone) {
+  EXPECT_EQ(annotateFile((folder_ / "missing.txt").string()), Outcome::CannotOpen);
+  EXPECT_EQ(annotateFile(folder_.string()), Outcome::CannotOpen);
+  EXPECT_EQ(othersThan(""), 0);
+}
+
+// Whichever allocation fails, on whichever thread, the run ends in an error with the file as it
+// was and nothing left beside it, or completes as if nothing had happened: never a crash, a
+// hang, or a thread left running.
+TEST_F(AnnotateFile, AFailedAllocationAnywhereLeavesTheFileAsItWas) {
+  const std::string dump = sampleDump();
+  const std::string listing = test::referenceListing(dump);
+  const fs::path file = folder_ / "dump.txt";
+  const std::string name = file.string();
+  int failures = 0;
+  for (long failAt = 1; failAt <= 400; ++failAt) {
+    writeFile(file, dump);
+    gAllocationsLeft = failAt;
+    const Outcome outcome = annotateFile(name);
+    gAllocationsLeft = -1;
+    if (outcome == Outcome::Done) {
+      ASSERT_EQ(readFile(file), listing) << failAt;
+    } else {
+      ++failures;
+      ASSERT_TRUE(outcome == Outcome::ReadError || outcome == Outcome::WriteError) << failAt;
+      ASSERT_EQ(readFile(file), dump) << failAt;
+    }
+    ASSERT_EQ(othersThan(file), 0) << failAt;
+  }
+  EXPECT_GT(failures, 20);  // the allocations of a run were reached, not only those after it
+}
+
+}  // namespace
+}  // namespace hexnote
