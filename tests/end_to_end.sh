@@ -102,6 +102,49 @@ cp "$fixtures/example.txt" "$work/$long_name"
 expect "longest name" 0 "" -- "$tool" "$long_name"
 same_file "longest name" "$work/$long_name" "$fixtures/example.listing"
 
+# A pipe, or a link to one, is no dump file, and opening it must not wait for a writer.
+mkfifo "$work/pipe"
+ln -s pipe "$work/pipe-link"
+expect "pipe" 1 "Unable to open file." -- timeout 10 "$tool" pipe
+expect "link to a pipe" 1 "Unable to open file." -- timeout 10 "$tool" pipe-link
+
+# The wait for a key comes only when somebody can see the message: not with standard output
+# redirected, even from a terminal.
+if command -v script >/dev/null; then
+  expect "no wait with output redirected" 1 "" -- \
+    timeout 10 script -qec "'$tool' missing.txt >log.txt" /dev/null </dev/null
+  [ "$(cat "$work/log.txt")" = "Unable to open file." ] && ok || bad "redirected message: $(cat "$work/log.txt")"
+else
+  echo "skipped: the wait for a key needs script"
+fi
+
+# Paths past what the system takes whole: an absolute one of 4,090 characters, and a folder deeper
+# than that reached by a relative name.
+deep=$work
+while [ ${#deep} -lt 3880 ]; do deep=$deep/$(printf 'd%.0s' $(seq 199)); done
+deep=$deep/$(printf 'e%.0s' $(seq $((4090 - ${#deep} - 6))))
+mkdir -p "$deep" && cp "$fixtures/example.txt" "$deep/x.txt"
+expect "absolute path of ${#deep} characters" 0 "" -- "$tool" "$deep/x.txt"
+same_file "long absolute path" "$deep/x.txt" "$fixtures/example.listing"
+(cd "$work" && for _ in $(seq 25); do mkdir -p f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200 && cd f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200f200 || exit 1; done
+  cp "$fixtures/example.txt" x.txt && "$tool" x.txt && cmp -s x.txt "$fixtures/example.listing") &&
+  ok || bad "a folder deeper than a path can be"
+rm -rf "$work"/d* "$work"/f200*
+
+# ACLs and extended attributes stay exactly as they were, and so does who may do what.
+if command -v setfacl >/dev/null && command -v setfattr >/dev/null &&
+  cp "$fixtures/example.txt" "$work/acl.txt" &&
+  setfacl -m u:nobody:rw-,g:daemon:r--,g::r-- "$work/acl.txt" 2>/dev/null &&
+  setfattr -n user.origin -v "a capture" "$work/acl.txt" 2>/dev/null; then
+  before=$(cd "$work" && getfacl -n acl.txt && getfattr -d acl.txt && stat -c %a acl.txt)
+  expect "ACL" 0 "" -- "$tool" acl.txt
+  after=$(cd "$work" && getfacl -n acl.txt && getfattr -d acl.txt && stat -c %a acl.txt)
+  [ "$before" = "$after" ] && ok || bad "ACL and attributes: before '$before', after '$after'"
+  same_file "ACL" "$work/acl.txt" "$fixtures/example.listing"
+else
+  echo "skipped: ACLs and extended attributes need setfacl, setfattr and a file system with them"
+fi
+
 # Permission bits are kept.
 cp "$fixtures/example.txt" "$work/mode.txt"
 chmod 640 "$work/mode.txt"
@@ -134,6 +177,17 @@ if [ "${as_user[0]:-}" != skip ]; then
   expect "read-only folder" 1 "Unable to write file." -- "${as_user[@]}" "$tool" locked/dump.txt
   same_file "read-only folder" "$work/locked/dump.txt" "$fixtures/example.txt"
   chmod 755 "$work/locked"
+  chmod 700 "$work"
+
+  # A sticky folder, a file that someone else owns: writable, but not to be renamed over.
+  chmod 755 "$work"
+  mkdir "$work/sticky"
+  chmod 1777 "$work/sticky"
+  cp "$fixtures/example.txt" "$work/sticky/theirs.txt"
+  [ "$(id -u)" = 0 ] && chown 1:1 "$work/sticky/theirs.txt"
+  chmod 666 "$work/sticky/theirs.txt"
+  expect "sticky folder" 1 "Unable to write file." -- "${as_user[@]}" "$tool" sticky/theirs.txt
+  same_file "sticky folder" "$work/sticky/theirs.txt" "$fixtures/example.txt"
   chmod 700 "$work"
 
   # Unreadable: the file cannot be opened.

@@ -2,9 +2,15 @@
 # Faults while the file is rewritten: each case checks that the file afterwards is byte for byte
 # either its old content or the complete listing, the exit status and the message, and that no
 # temporary file is left (except after SIGKILL, which no process can clean up after).
-# Usage: fault_injection.sh HEXNOTE
+# Usage: fault_injection.sh HEXNOTE PAUSE_LIBRARY
 set -u
 tool=$(realpath "$1")  # the tests run in another folder
+pause_library=$(realpath "$2")
+# Sanitizers reserve address space and want their runtime loaded first: memory limits are then
+# meaningless, and the pause library must be let in after it.
+sanitized=false
+ldd "$tool" 2>/dev/null | grep -qE 'lib(a|t)san' && sanitized=true
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -74,7 +80,7 @@ start=$(date +%s%N)
 runtime_ms=$((($(date +%s%N) - start) / 1000000))
 outcomes=""
 for signal in KILL TERM INT; do
-  old=0 new=0 midway=0
+  old=0 new=0
   for round in $(seq 12); do
     cp large.orig large.txt
     # Signals at their default action, as a background job of a script would not have them.
@@ -94,20 +100,67 @@ for signal in KILL TERM INT; do
       continue
     fi
     ok
-    # Only SIGKILL may leave the temporary file behind: the others are caught and clean up.
-    # A temporary file left by SIGKILL shows that the kill came while the listing was being written.
-    if [ "$signal" = KILL ]; then
-      [ "$(temps)" != 0 ] && midway=$((midway + 1))
-    elif [ "$(temps)" != 0 ]; then
-      bad "SIG$signal: temporary file left"
-    fi
+    # The listing is written to an unnamed file: not even SIGKILL leaves anything behind.
+    [ "$(temps)" = 0 ] || bad "SIG$signal: temporary file left"
     find "$work" -name '*.hexnote-*' -delete
   done
-  outcomes="$outcomes SIG$signal: $old old, $new new"
-  [ "$signal" = KILL ] && outcomes="$outcomes ($midway while writing)"
-  outcomes="$outcomes;"
+  outcomes="$outcomes SIG$signal: $old old, $new new;"
 done
 echo "killed while writing ($runtime_ms ms a run):$outcomes"
+
+# Another program acts on the file while the listing is being written: paused at its first fsync,
+# the tool finds the file changed before the rename, and leaves it as the other program left it.
+# changed NAME ACTION EXPECTED: ACTION runs at the pause; EXPECTED is the file's content after, or
+# - when the file must be gone.
+changed() {
+  local name=$1 action=$2 expected=$3
+  cp small.orig file.txt
+  rm -f pause.reached pause.go
+  HEXNOTE_PAUSE=$work/pause LD_PRELOAD=$pause_library "$tool" file.txt >out.txt 2>&1 &
+  local pid=$!
+  for _ in $(seq 3000); do [ -e pause.reached ] && break; sleep 0.01; done
+  [ -e pause.reached ] || { bad "$name: the tool never paused"; kill "$pid"; wait "$pid"; return; }
+  eval "$action"
+  touch pause.go
+  wait "$pid"
+  local code=$?
+  [ "$code" = 1 ] || { bad "$name: exit $code, wanted 1"; return; }
+  [ "$(cat out.txt)" = "File changed while it was being read." ] ||
+    { bad "$name: printed '$(cat out.txt)'"; return; }
+  if [ "$expected" = - ]; then
+    [ ! -e file.txt ] && ok || bad "$name: the file is back"
+  else
+    cmp -s file.txt "$expected" && ok || bad "$name: the other program's change was lost"
+  fi
+  [ "$(temps)" = 0 ] && ok || bad "$name: temporary file left"
+}
+cp small.orig appended.expected && echo "ff" >>appended.expected
+printf '41 42\n' >replaced.expected
+cp small.orig touched.expected
+changed "appended meanwhile" 'echo ff >>file.txt' appended.expected
+changed "replaced meanwhile" 'printf "41 42\n" >new.txt && mv new.txt file.txt' replaced.expected
+changed "removed meanwhile" 'rm file.txt' -
+changed "touched meanwhile" 'touch -d "2001-01-01" file.txt' touched.expected
+
+# Memory limits from below what the tool needs to start to well above what it uses: it either
+# rewrites the file or says it could not, never aborts, and the file is old or new.
+if [ "$sanitized" = false ]; then
+  statuses=""
+  for megabytes in 8 12 16 20 24 28 32 40 60 100 140; do
+    cp small.orig limited.txt
+    bash -c "ulimit -v $((megabytes * 1024)); exec '$tool' limited.txt" >out.txt 2>&1
+    code=$?
+    statuses="$statuses $megabytes:$code"
+    case "$code:$(cat out.txt)" in
+      0:) cmp -s limited.txt small.new && ok || bad "memory $megabytes MB: wrong listing" ;;
+      "1:Unable to read file." | "1:Unable to write file." | "1:Unable to open file.")
+        cmp -s limited.txt small.orig && ok || bad "memory $megabytes MB: file changed" ;;
+      *) bad "memory $megabytes MB: exit $code, printed '$(cat out.txt)'" ;;
+    esac
+  done
+  echo "memory limits (MB:status):$statuses"
+  [ "$(temps)" = 0 ] && ok || bad "memory limits: temporary file left"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
