@@ -15,24 +15,24 @@ using test::dumpOf;
 TEST(HexDump, PairsKeepTheirCaseAndConvert) {
   const HexDump dump = dumpOf("0a1B");
   EXPECT_EQ(dump.byteCount(), 2u);
-  EXPECT_EQ(dump.pairText(1), "1B");
-  EXPECT_EQ(dump.byteValue(0), 10);
-  EXPECT_EQ(dump.byteValue(1), 27);
+  EXPECT_EQ(reference::pairText(dump, 1), "1B");
+  EXPECT_EQ(reference::byteValue(dump, 0), 10);
+  EXPECT_EQ(reference::byteValue(dump, 1), 27);
 }
 
 TEST(HexDump, OutOfRangeReadsAreEmptyOrZero) {
   const HexDump dump = dumpOf("05 00 03 00 00 00");
-  EXPECT_EQ(dump.pairText(-1), "");
-  EXPECT_EQ(dump.pairText(6), "");
-  EXPECT_EQ(dump.readU16(-1), 0);
-  EXPECT_EQ(dump.readU16(5), 0);  // its second byte is past the end
-  EXPECT_EQ(dump.readU32(3), 0);  // i + 3 == byteCount
-  EXPECT_EQ(dump.readU32(-1), 0);
+  EXPECT_EQ(reference::pairText(dump, -1), "");
+  EXPECT_EQ(reference::pairText(dump, 6), "");
+  EXPECT_EQ(reference::readU16(dump, -1), 0);
+  EXPECT_EQ(reference::readU16(dump, 5), 0);  // its second byte is past the end
+  EXPECT_EQ(reference::readU32(dump, 3), 0);  // i + 3 == byteCount
+  EXPECT_EQ(reference::readU32(dump, -1), 0);
 
   const HexDump empty;
   EXPECT_EQ(empty.byteCount(), 0u);
   EXPECT_TRUE(empty.marks.empty());
-  EXPECT_EQ(empty.readU32(0), 0u);
+  EXPECT_EQ(reference::readU32(empty, 0), 0u);
 }
 
 TEST(HexDump, CountsAreLittleEndian) {
@@ -50,8 +50,8 @@ TEST(HexDump, CountsAreLittleEndian) {
   };
   for (const Case& c : cases) {
     const HexDump dump = dumpOf(c.bytes);
-    EXPECT_EQ(dump.readU16(0), c.u16) << c.bytes;
-    EXPECT_EQ(dump.readU32(0), c.u32) << c.bytes;
+    EXPECT_EQ(reference::readU16(dump, 0), c.u16) << c.bytes;
+    EXPECT_EQ(reference::readU32(dump, 0), c.u32) << c.bytes;
   }
 }
 
@@ -72,7 +72,7 @@ TEST(HexDump, PairValueEqualsStreamExtractionForEveryPair) {
       EXPECT_EQ(pairValue(hi, lo), expected) << pair;
       HexDump dump;
       dump.digits = pair;
-      EXPECT_EQ(dump.byteValue(0), expected) << pair;
+      EXPECT_EQ(reference::byteValue(dump, 0), expected) << pair;
     }
   }
 }

@@ -102,7 +102,7 @@ void referenceWalk(HexDump& dump) {
   };
   for (std::int64_t i = 0; i < count; ++i) {
     if (i >= 3) {
-      const std::uint32_t units = dump.readU32(i - 3);
+      const std::uint32_t units = reference::readU32(dump, i - 3);
       if (units < static_cast<std::uint64_t>(count - i)) {
         if (units != 0 && i + 2 * static_cast<std::int64_t>(units) <= count &&
             printable(reference::extractWide(dump, i + 1, units), units)) {
@@ -114,7 +114,7 @@ void referenceWalk(HexDump& dump) {
       }
     }
     if (i >= 1) {
-      const std::uint16_t chars = dump.readU16(i - 1);
+      const std::uint16_t chars = reference::readU16(dump, i - 1);
       if (chars < count - i && chars != 0 &&
           printable(reference::extractNarrow(dump, i + 1, chars), chars)) {
         for (std::int64_t k = i - 1; k <= i + chars; ++k) dump.marks[k] = ByteMark::NarrowString;

@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -34,7 +35,13 @@ class InputFile {
   // must not make the open wait (a pipe with no writer would, for ever).
   bool open(const std::string& path) {
 #ifdef _WIN32
-    fd_ = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // Shared for deletion too, so that the listing can be moved over the file while it is open.
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd_ < 0) CloseHandle(handle);
     struct __stat64 info {};
     if (fd_ < 0 || _fstat64(fd_, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return false;
 #else
@@ -47,6 +54,8 @@ class InputFile {
   }
 
   int fd() const { return fd_; }
+  // The descriptor was closed by someone else.
+  void forget() { fd_ = -1; }
   std::uint64_t size() const { return size_; }
 
  private:
@@ -76,7 +85,11 @@ Outcome annotate(const std::string& path, const ProgressReport& progress, Outcom
   const Outcome outcome = renderListing(text, sink, input.size(), ready, progress);
   if (opened == AtomicFile::Result::Changed) return Outcome::Changed;
   if (outcome != Outcome::Done) return outcome;
-  switch (output.commit()) {
+  const AtomicFile::Result committed = output.commit();
+#ifdef _WIN32
+  if (committed == AtomicFile::Result::Done) input.forget();  // closed by the commit, to replace it
+#endif
+  switch (committed) {
     case AtomicFile::Result::Done:
       return Outcome::Done;
     case AtomicFile::Result::Changed:

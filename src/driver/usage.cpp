@@ -20,9 +20,10 @@ Input: pairs of hex digits in any layout, with or without 0x, separated by
 commas, blanks or line breaks; '#' starts a comment that runs to the end of its
 line. A pair never spans two lines.
 
-The file is replaced safely: the listing goes to a temporary file beside it,
-which is renamed over the file only once it is complete and on disk. If
-anything fails, the file stays as it was.
+The file is replaced safely: the listing goes to a new file beside it, which
+is renamed over the file only once it is complete and on disk, and only if no
+other program changed the file meanwhile. If anything fails, the file stays
+as it was.
 
 Example:
   $ cat dump.txt
@@ -36,7 +37,7 @@ All arguments are joined into one file name; a file named --help is reached
 as ./--help.
 
 Exit status: 0 when the file was rewritten; 1 when it could not be opened,
-read or written.
+read or written, or was changed by another program while it was read.
 )";
 
 const char* const kVersionText = "hexnote " HEXNOTE_VERSION "\n";

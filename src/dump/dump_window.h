@@ -46,7 +46,6 @@ class DumpWindow {
   std::uint8_t value(std::uint64_t i) const {
     return static_cast<std::uint8_t>(values_[static_cast<std::size_t>(local(i))]);
   }
-  std::string_view pairText(std::uint64_t i) const { return dump_.pairText(local(i)); }
   // The little-endian value of bytes i - 3 to i, bytes before the dump counting as 0.
   // REQUIRES: the bytes from i - 3 (or 0) to i are loaded
   std::uint32_t last4(std::uint64_t i) const {
@@ -58,9 +57,6 @@ class DumpWindow {
     for (std::uint64_t k = 0; k <= i; ++k) bytes |= std::uint32_t{value(k)} << (8 * (k + 3 - i));
     return bytes;
   }
-  // REQUIRES: the bytes from i on that are read are loaded
-  std::uint16_t readU16(std::uint64_t i) const { return dump_.readU16(local(i)); }
-  std::uint32_t readU32(std::uint64_t i) const { return dump_.readU32(local(i)); }
   ByteMark mark(std::uint64_t i) const { return dump_.marks[static_cast<std::size_t>(local(i))]; }
   void setMark(std::uint64_t i, ByteMark mark) {
     dump_.marks[static_cast<std::size_t>(local(i))] = mark;
@@ -90,14 +86,6 @@ class DumpWindow {
   // The first byte at or after `from` that is printable, if it is below `limit`; otherwise
   // `limit`. REQUIRES: first() <= from, limit <= end()
   std::uint64_t firstPrintable(std::uint64_t from, std::uint64_t limit) const;
-
-  // The pair texts and marks of bytes i, i+1, ...: the fast way through a stretch of loaded bytes.
-  const char* pairData(std::uint64_t i) const {
-    return dump_.digits.data() + 2 * static_cast<std::size_t>(local(i));
-  }
-  const ByteMark* markData(std::uint64_t i) const {
-    return dump_.marks.data() + static_cast<std::size_t>(local(i));
-  }
 
   // Copies bytes [from, to) into `stretch`, with what it takes to read on from `to`.
   // REQUIRES: first() <= from <= to <= end()

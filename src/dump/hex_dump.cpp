@@ -43,22 +43,4 @@ std::uint8_t pairValue(char hi, char lo) {
   return kPairs.value[static_cast<unsigned char>(hi) * 256 + static_cast<unsigned char>(lo)];
 }
 
-std::string_view HexDump::pairText(std::int64_t i) const {
-  if (i < 0 || static_cast<std::uint64_t>(i) >= byteCount()) return {};
-  return std::string_view(digits).substr(static_cast<std::size_t>(2 * i), 2);
-}
-
-std::uint16_t HexDump::readU16(std::int64_t i) const {
-  if (i < 0 || static_cast<std::uint64_t>(i) + 1 >= byteCount()) return 0;
-  return static_cast<std::uint16_t>(byteValue(i) | byteValue(i + 1) << 8);
-}
-
-std::uint32_t HexDump::readU32(std::int64_t i) const {
-  if (i < 0 || static_cast<std::uint64_t>(i) + 3 >= byteCount()) return 0;
-  return static_cast<std::uint32_t>(byteValue(i)) |
-         static_cast<std::uint32_t>(byteValue(i + 1)) << 8 |
-         static_cast<std::uint32_t>(byteValue(i + 2)) << 16 |
-         static_cast<std::uint32_t>(byteValue(i + 3)) << 24;
-}
-
 }  // namespace hexnote

@@ -1,15 +1,14 @@
 // A stretch of a dump: the digit characters as they were typed, two per byte, and one mark per byte
 // saying which kind of string, if any, the byte belongs to.
 //
-// Bytes are never stored decoded: a byte's value is derived from its pair of characters when it is
-// read, so the listing can write the characters back exactly as they were, case included.
+// The characters are kept as they were typed, so that the listing writes them back exactly, case
+// included; a byte's value is derived from them (pairValue).
 #ifndef HEXNOTE_DUMP_HEX_DUMP_H_
 #define HEXNOTE_DUMP_HEX_DUMP_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace hexnote {
@@ -34,19 +33,6 @@ class HexDump {
   std::vector<ByteMark> marks;
 
   std::size_t byteCount() const { return digits.size() / 2; }
-
-  // The two characters of byte i, or "" when i is outside the dump.
-  std::string_view pairText(std::int64_t i) const;
-
-  // REQUIRES: 0 <= i < byteCount()
-  std::uint8_t byteValue(std::int64_t i) const {
-    return pairValue(digits[static_cast<std::size_t>(2 * i)],
-                     digits[static_cast<std::size_t>(2 * i + 1)]);
-  }
-
-  // Little-endian values of bytes i, i+1 (and i+2, i+3); 0 when any of them is outside the dump.
-  std::uint16_t readU16(std::int64_t i) const;
-  std::uint32_t readU32(std::int64_t i) const;
 };
 
 }  // namespace hexnote

@@ -37,7 +37,8 @@ class AtomicFile {
 
   // Puts the new content on disk with the file's permissions, owner and group (where this user may
   // set them) and extended attributes, checks that the file is still the one that was read and as
-  // it was, then renames the new content over it.
+  // it was, then renames the new content over it. On Windows, where an open file cannot be
+  // replaced, it closes `readFd` first.
   Result commit();
 
  private:

@@ -51,8 +51,9 @@ void checkAnnotations(const HexDump& dump, const std::string& listing) {
       require(mark != ByteMark::Plain, "annotation on plain bytes");
       const bool wide = mark == ByteMark::WideString;
       const std::size_t first = last - (wide ? 3 : 1);
-      const std::uint32_t count = wide ? dump.readU32(static_cast<std::int64_t>(first))
-                                       : dump.readU16(static_cast<std::int64_t>(first));
+      const std::uint32_t count =
+          wide ? hexnote::reference::readU32(dump, static_cast<std::int64_t>(first))
+               : hexnote::reference::readU16(dump, static_cast<std::int64_t>(first));
       const std::string chars =
           wide ? hexnote::reference::extractWide(dump, static_cast<std::int64_t>(last + 1), count)
                : hexnote::reference::extractNarrow(dump, static_cast<std::int64_t>(last + 1),

@@ -3,12 +3,26 @@
 #ifndef HEXNOTE_TESTS_REFERENCE_REFERENCE_DUMP_H_
 #define HEXNOTE_TESTS_REFERENCE_REFERENCE_DUMP_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "dump/hex_dump.h"
 
 namespace hexnote::reference {
+
+// Byte i is the pair of characters 2i and 2i+1 of the digits. Indexes outside the dump read as ""
+// or 0, as the rules of the walk and the listing want them.
+
+// The two characters of byte i, or "" when i is outside the dump.
+std::string_view pairText(const HexDump& dump, std::int64_t i);
+
+// REQUIRES: 0 <= i < byteCount()
+std::uint8_t byteValue(const HexDump& dump, std::int64_t i);
+
+// Little-endian values of bytes i, i+1 (and i+2, i+3); 0 when any of them is outside the dump.
+std::uint16_t readU16(const HexDump& dump, std::int64_t i);
+std::uint32_t readU32(const HexDump& dump, std::int64_t i);
 
 // The kept characters of one line, already cut at its first '#': its ASCII letters and digits, a 0
 // directly followed by a lower-case x dropped together with the x.

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "reference/reference_dump.h"
+
 namespace hexnote::reference {
 namespace {
 
@@ -26,7 +28,7 @@ class BadByteTrack {
  private:
   std::size_t scan(std::size_t j) const {
     const std::size_t count = dump_.byteCount();
-    while (j < count && isPrintable(dump_.byteValue(static_cast<std::int64_t>(j)))) j += stride_;
+    while (j < count && isPrintable(byteValue(dump_, static_cast<std::int64_t>(j)))) j += stride_;
     return j;
   }
 
@@ -77,7 +79,7 @@ class Lookahead {
     }
   }
 
-  std::uint8_t value(std::size_t k) const { return dump_.byteValue(static_cast<std::int64_t>(k)); }
+  std::uint8_t value(std::size_t k) const { return byteValue(dump_, static_cast<std::int64_t>(k)); }
   bool isBad(std::size_t k) const { return k >= count_ || !isPrintable(value(k)); }
 
   const HexDump& dump_;
@@ -170,7 +172,7 @@ std::string extractWide(const HexDump& dump, std::int64_t start, std::uint32_t n
   const auto count = static_cast<std::int64_t>(dump.byteCount());
   if (start < 0) return chars;
   for (std::int64_t k = 0, at = start; k < n && at < count; ++k, at += 2) {
-    chars.push_back(static_cast<char>(dump.byteValue(at)));
+    chars.push_back(static_cast<char>(byteValue(dump, at)));
   }
   return chars;
 }
@@ -180,7 +182,7 @@ std::string extractNarrow(const HexDump& dump, std::int64_t start, std::uint16_t
   const auto count = static_cast<std::int64_t>(dump.byteCount());
   if (start < 0) return chars;
   for (std::int64_t k = 0, at = start; k < n && at < count; ++k, ++at) {
-    chars.push_back(static_cast<char>(dump.byteValue(at)));
+    chars.push_back(static_cast<char>(byteValue(dump, at)));
   }
   return chars;
 }

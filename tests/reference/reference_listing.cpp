@@ -1,6 +1,7 @@
 #include "reference/reference_listing.h"
 
 #include "listing/listing_format.h"
+#include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 
 namespace hexnote::reference {
@@ -26,13 +27,13 @@ std::string listingText(const HexDump& dump) {
     } else if (i > 0) {
       ++position;
     }
-    const std::string pair(dump.pairText(i));
+    const std::string pair(pairText(dump, i));
     out += pair == "0x" ? "0x0 x, " : "0x" + pair + ", ";
     if (mark == ByteMark::WideString && position == 3) {
-      const std::uint32_t units = dump.readU32(i - 3);
+      const std::uint32_t units = readU32(dump, i - 3);
       annotate(out, units, extractWide(dump, i + 1, units));
     } else if (mark == ByteMark::NarrowString && position == 1) {
-      const std::uint16_t chars = dump.readU16(i - 1);
+      const std::uint16_t chars = readU16(dump, i - 1);
       annotate(out, chars, extractNarrow(dump, i + 1, chars));
     } else if (position >= 9 && position % 10 == position / 10 + 1) {
       out += kLineEnd;
