@@ -31,6 +31,11 @@ void* allocate(std::size_t size) {
 
 }  // namespace
 
+// GCC cannot see that these replace the global functions, whose storage comes from malloc.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void operator delete(void* memory) noexcept { std::free(memory); }

@@ -82,6 +82,40 @@ expect "--help as part of a name" 0 "" -- "$tool" --help .txt
 printf '0x41, ' >"$work/expected-41"
 same_file "--help as part of a name" "$work/--help.txt" "$work/expected-41"
 
+# --stdout: the listing on standard output, the file as it was; standard input with "-" or no name.
+cp "$fixtures/example.txt" "$work/shown.txt"
+(cd "$work" && "$tool" --stdout shown.txt >stdout.txt 2>stderr.txt) && ok || bad "--stdout: status $?"
+same_file "--stdout" "$work/stdout.txt" "$fixtures/example.listing"
+same_file "--stdout leaves the file" "$work/shown.txt" "$fixtures/example.txt"
+[ -s "$work/stderr.txt" ] && bad "--stdout printed on standard error" || ok
+(cd "$work" && "$tool" --stdout - <shown.txt >stdout.txt) && ok || bad "--stdout -: status $?"
+same_file "--stdout -" "$work/stdout.txt" "$fixtures/example.listing"
+(cd "$work" && cat shown.txt | "$tool" --stdout >stdout.txt) && ok || bad "--stdout from a pipe: status $?"
+same_file "--stdout from a pipe" "$work/stdout.txt" "$fixtures/example.listing"
+# A reader that goes away early ends the run quietly.
+(cd "$work" && yes "41 42 43 44" | head -c 50000000 | "$tool" --stdout 2>stderr.txt | head -c 10 >/dev/null
+  exit "${PIPESTATUS[2]}") && ok || bad "--stdout into a closed pipe: status $?"
+[ -s "$work/stderr.txt" ] && bad "--stdout into a closed pipe: $(cat "$work/stderr.txt")" || ok
+expect "--stdout, missing file" 1 "Unable to open file." -- "$tool" --stdout missing.txt
+if [ -w /dev/full ]; then
+  expect "--stdout to a full disk" 1 "Unable to write file." -- bash -c "'$tool' --stdout shown.txt >/dev/full"
+fi
+
+# --check: 0 for a listing, 1 with a message for a dump that a run would change, 2 when it cannot
+# tell; nothing is rewritten.
+cp "$fixtures/example.listing" "$work/listed.txt"
+expect "--check a listing" 0 "" -- "$tool" --check listed.txt
+expect "--check a dump" 1 "shown.txt would change." -- "$tool" --check shown.txt
+same_file "--check leaves the file" "$work/shown.txt" "$fixtures/example.txt"
+expect "--check from standard input" 0 "" -- bash -c "'$tool' --check - <listed.txt"
+printf '0x41, # a comment' >"$work/longer.txt"
+expect "--check a listing with more after it" 1 "longer.txt would change." -- "$tool" --check longer.txt
+expect "--check a missing file" 2 "Unable to open file." -- "$tool" --check missing.txt
+# Only as the first argument: elsewhere it is part of the file name.
+cp "$fixtures/example.txt" "$work/--check.txt"
+expect "--check in a name" 0 "" -- "$tool" ./ --check.txt
+same_file "--check in a name" "$work/--check.txt" "$fixtures/example.listing"
+
 # Failures: the message, status 1, and nothing changed.
 expect "missing file" 1 "Unable to open file." -- "$tool" missing.txt
 mkdir "$work/folder"

@@ -1,9 +1,12 @@
 #include "driver/console.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +16,14 @@
 
 namespace hexnote {
 namespace {
+
+bool isTerminal(int fd) {
+#ifdef _WIN32
+  return _isatty(fd) != 0;
+#else
+  return ::isatty(fd) != 0;
+#endif
+}
 
 #ifdef _WIN32
 
@@ -77,6 +88,38 @@ std::string promptFileName() {
 void reportFailure(const char* message) {
   std::cout << message << std::flush;
   waitForKey();
+}
+
+void reportOnStandardError(const std::string& message) { std::cerr << message << std::flush; }
+
+ProgressLine::ProgressLine() : terminal_(isTerminal(2)), start_(Clock::now()), last_(start_) {}
+
+void ProgressLine::update(std::uint64_t done, std::uint64_t total) {
+  if (!terminal_) return;
+  const Clock::time_point now = Clock::now();
+  if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250)) {
+    return;
+  }
+  last_ = now;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double megabytes = static_cast<double>(done) / 1e6;
+  char line[160];
+  if (total > 0) {
+    std::snprintf(line, sizeof line, "\rhexnote: %3d%%  %.0f MB of %.0f MB  %.0f MB/s\x1b[K",
+                  static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)),
+                  megabytes, static_cast<double>(total) / 1e6, megabytes / seconds);
+  } else {
+    std::snprintf(line, sizeof line, "\rhexnote: %.0f MB read  %.0f MB/s\x1b[K", megabytes,
+                  megabytes / seconds);
+  }
+  std::cerr << line << std::flush;
+  shown_ = true;
+}
+
+void ProgressLine::erase() {
+  if (!shown_) return;
+  std::cerr << "\r\x1b[K" << std::flush;
+  shown_ = false;
 }
 
 }  // namespace hexnote

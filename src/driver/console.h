@@ -2,6 +2,8 @@
 #ifndef HEXNOTE_DRIVER_CONSOLE_H_
 #define HEXNOTE_DRIVER_CONSOLE_H_
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace hexnote {
@@ -11,8 +13,34 @@ namespace hexnote {
 std::string promptFileName();
 
 // Prints an error message and waits for a key press, so that a console window that closes when
-// the tool ends leaves the message readable. Waits only on an interactive terminal.
+// the tool ends leaves the message readable. Waits only where somebody can see the message and
+// answer.
 void reportFailure(const char* message);
+
+// Prints an error message on standard error, for the modes whose standard output is the listing.
+void reportOnStandardError(const std::string& message);
+
+// One line on standard error that shows how far a long run is, when standard error is a terminal:
+// it appears once the run has lasted a second, changes a few times a second, and is erased by
+// erase(), or at the end, so that a finished run leaves the terminal as it was.
+class ProgressLine {
+ public:
+  ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  ~ProgressLine() { erase(); }
+
+  // `done` characters of the text read, of `total` (0 when not known).
+  void update(std::uint64_t done, std::uint64_t total);
+  void erase();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool terminal_;
+  bool shown_ = false;
+  Clock::time_point start_;
+  Clock::time_point last_;
+};
 
 }  // namespace hexnote
 

@@ -226,7 +226,9 @@ Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSi
   DigitBlocks blocks(DigitStream(text, settings.textBlock, settings.chunkedFilter));
   const TextReader reader(blocks, settings.readOnThread);
   DumpWindow window(
-      blocks, static_cast<std::size_t>(std::min<std::uint64_t>(holds, 4 * expectedSize + 64)));
+      blocks,
+      static_cast<std::size_t>(
+          expectedSize == 0 ? holds : std::min<std::uint64_t>(holds, 4 * expectedSize + 64)));
   if (!window.load()) return Outcome::ReadError;
   failure = Outcome::WriteError;
   if (ready && !ready()) return Outcome::WriteError;
@@ -234,10 +236,12 @@ Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSi
   SizeCounter counter(text, settings.countOnThread);
   StringFinder finder(window, counter.size(), settings.reach);
   // A byte is six characters or more in the listing, and at least two in the text.
-  Renderer renderer(sink,
-                    static_cast<std::size_t>(std::min<std::uint64_t>(
-                        3 * expectedSize + BlockBuffer::kSlack, BlockBuffer::kBlockSize)),
-                    settings.renderOnThread);
+  Renderer renderer(
+      sink,
+      static_cast<std::size_t>(std::min<std::uint64_t>(
+          expectedSize == 0 ? BlockBuffer::kBlockSize : 3 * expectedSize + BlockBuffer::kSlack,
+          BlockBuffer::kBlockSize)),
+      settings.renderOnThread);
 
   std::uint64_t rendered = 0;
   for (;;) {
@@ -249,7 +253,7 @@ Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSi
     // The annotation of a string reads its count again: keep the three bytes before.
     window.dropBefore(rendered < 3 ? 0 : rendered - 3);
     if (!window.load()) return Outcome::ReadError;
-    if (progress) progress(window.textRead());
+    if (progress) progress(window.textRead(), expectedSize);
   }
   // The walk trusted the count's answers: they hold only if it read without fail.
   if (!counter.finish()) return Outcome::ReadError;

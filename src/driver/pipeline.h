@@ -19,6 +19,7 @@ enum class Outcome {
   ReadError,   // opened, but a read failed, or there was no memory to read with
   WriteError,  // the listing could not be delivered, or there was no memory to write with
   Changed,     // the file was changed by someone else while it was being read; left as it is now
+  Differs,     // the dump is not its own listing (a check only)
 };
 
 // How the pipeline cuts its work; the listing is the same whatever they are.
@@ -31,11 +32,12 @@ struct PipelineSettings {
   bool renderOnThread = true;  // render and deliver the listing on a thread of its own
 };
 
-// Told how much of the text has been read so far, now and then.
-using ProgressReport = std::function<void(std::uint64_t textRead)>;
+// Told now and then how much of the text has been read, and how much there is (0 when unknown).
+using ProgressReport = std::function<void(std::uint64_t textRead, std::uint64_t textSize)>;
 
 // Renders the listing of the dump in `text` into `sink`, in blocks, as the walk goes.
-// `expectedSize` is about how large the text is (a small one needs only small buffers); `ready`,
+// `expectedSize` is about how large the text is, 0 when not known (a small one needs only small
+// buffers, and progress is told against it); `ready`,
 // when given, is called once the first block has been read and before anything is rendered, and
 // may refuse to go on (then WriteError). Returns Done, ReadError or WriteError. Running out of
 // memory or threads is one of the two errors, never an exception.

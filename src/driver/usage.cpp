@@ -9,6 +9,8 @@ namespace hexnote {
 const char* const kUsageText =
     R"(Usage: hexnote FILE
        hexnote              (asks "Filename: " and reads one word)
+       hexnote --stdout [FILE|-]
+       hexnote --check [FILE|-]
 
 Rewrites FILE, a text hex dump, in place as a normalised listing: every byte as
 "0xNN, ", bytes grouped into runs, and after the count of each length-prefixed
@@ -32,6 +34,16 @@ Example:
   $ cat dump.txt
   0x05, 0x00,  # String[5]: "hello"
   0x68, 0x65, 0x6c, 0x6c, 0x6f,
+
+--stdout writes the listing to standard output and leaves FILE as it is;
+--check rewrites nothing and tells whether a run would change FILE (status 0
+when it would not, 1 when it would, 2 when FILE cannot be read). With "-" or
+no FILE, both read the dump from standard input. In these modes messages go to
+standard error, and a reader that goes away (| head) ends the run quietly.
+They are options only as the first argument.
+
+On a terminal, a run that lasts more than a second shows its progress on
+standard error, and erases it at the end.
 
 All arguments are joined into one file name; a file named --help is reached
 as ./--help.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace hexnote {
 
@@ -25,6 +26,31 @@ class FileText : public TextSource {
 
  private:
   int fd_;
+};
+
+// Text from a stream that can be read only once, such as standard input: what is read is kept in an
+// unnamed temporary file, so that it can be read again at any offset, by several readers at once,
+// without ever being held in memory.
+class SpooledText : public TextSource {
+ public:
+  // `fd` stays the caller's.
+  explicit SpooledText(int fd) : in_(fd) {}
+  SpooledText(const SpooledText&) = delete;
+  SpooledText& operator=(const SpooledText&) = delete;
+  ~SpooledText() override;
+
+  // Makes the temporary file. False when it cannot be made.
+  bool open();
+
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override;
+
+ private:
+  int in_;
+  int spool_ = -1;
+  std::mutex mutex_;        // over reading the stream into the spool
+  std::uint64_t kept_ = 0;  // characters in the spool
+  bool ended_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace hexnote

@@ -1,0 +1,48 @@
+// Where a dump comes from: a regular file, read through the one descriptor opened at the start, or
+// standard input, kept in a temporary file as it is read so that it can be read again.
+#ifndef HEXNOTE_DRIVER_DUMP_INPUT_H_
+#define HEXNOTE_DRIVER_DUMP_INPUT_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dump/text_source.h"
+
+namespace hexnote {
+
+class DumpInput {
+ public:
+  DumpInput() = default;
+  DumpInput(const DumpInput&) = delete;
+  DumpInput& operator=(const DumpInput&) = delete;
+  // Closes the file.
+  ~DumpInput();
+
+  // Opens the file at `path` if it is a regular file: a folder, a device or a pipe is not a dump
+  // file, and must not make the open wait (a pipe with no writer would, for ever). False when it
+  // cannot be read.
+  bool open(const std::string& path);
+
+  // Reads standard input instead. False when no temporary file can be made to keep it in.
+  bool openStandardInput();
+
+  TextSource& text() { return *text_; }
+
+  // The file's descriptor; -1 for standard input.
+  int fd() const { return fd_; }
+  // The file's size when opened; 0 for standard input, whose size is not known ahead.
+  std::uint64_t size() const { return size_; }
+
+  // The descriptor was closed by someone else.
+  void forget() { fd_ = -1; }
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::unique_ptr<TextSource> text_;
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_DRIVER_DUMP_INPUT_H_
