@@ -136,6 +136,19 @@ TEST(DigitFilter, AgreesWithTheReferenceLoadOnRandomText) {
     const std::size_t block = 1 + random() % 70;
     ASSERT_EQ(digitsOf(text, block), expected) << text;
     ASSERT_EQ(digitsOf(text, block, false), expected) << text;  // one character at a time
+    // Counting keeps what filtering keeps, and settles no more than filtering would.
+    for (const bool chunked : {true, false}) {
+      DigitCounter counter(chunked);
+      std::string digits;
+      DigitFilter filter(chunked);
+      for (std::size_t at = 0; at < text.size(); at += block) {
+        counter.feedText(std::string_view(text).substr(at, block));
+        filter.feedText(std::string_view(text).substr(at, block), digits);
+        ASSERT_EQ(counter.settled(), filter.settled(digits)) << text;
+      }
+      counter.endLine();
+      ASSERT_EQ(counter.settled(), expected.size()) << text;
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 #include "dump/dump_size.h"
 
+#include <memory>
 #include <new>
-#include <string>
+#include <string_view>
 
-#include "dump/digit_stream.h"
+#include "dump/line_filter.h"
 
 namespace hexnote {
 
@@ -18,19 +19,23 @@ void DumpSize::count(TextSource& source) {
 }
 
 void DumpSize::countAll(TextSource& source) {
-  DigitStream stream(source);
-  std::string digits;
-  std::uint64_t counted = 0;
+  // Larger blocks than the reader's: this pass runs ahead on its own, and fewer reads cost less.
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  const auto block = std::make_unique<char[]>(kBlock);
+  DigitCounter counter;
+  std::uint64_t offset = 0;
   for (;;) {
-    const bool read = stream.read(digits);
-    const std::size_t done = stream.settled(digits);
-    counted += done / 2;
-    digits.erase(0, done);
-    stream.forget(done);
+    const std::int64_t got = source.readAt(offset, block.get(), kBlock);
+    if (got > 0) {
+      counter.feedText(std::string_view(block.get(), static_cast<std::size_t>(got)));
+      offset += static_cast<std::uint64_t>(got);
+    } else if (got == 0) {
+      counter.endLine();
+    }
     const std::lock_guard<std::mutex> lock(mutex_);
-    counted_ = counted;
-    if (!read || stream.ended() || stopped_) {
-      failed_ = !read;
+    counted_ = counter.settled() / 2;
+    if (got <= 0 || stopped_) {
+      failed_ = got < 0;
       ended_ = true;
     }
     changed_.notify_all();

@@ -111,6 +111,8 @@ constexpr PackTable kPack;
 // The per-character loop below, sixteen characters at a time: classifies a chunk by nibble lookups
 // and packs its kept characters with a byte shuffle. Stops at the first chunk holding a line feed
 // or a '#', or when fewer than sixteen characters are left; returns how many it consumed.
+// Without kStore it only moves `end`, for counting.
+template <bool kStore>
 __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::size_t size,
                                                           char* dst, std::size_t& end,
                                                           bool& afterZero) {
@@ -144,15 +146,19 @@ __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::si
     const unsigned prefixZero = zeros & (exes >> 1);
     at -= prefixEx & 1;
     const unsigned keep = kept & ~prefixEx & ~prefixZero;
-    const __m128i lowHalf = _mm_shuffle_epi8(
-        v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep & 0xFF].data())));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), lowHalf);
-    at += kPack.count[keep & 0xFF];
-    const __m128i highHalf = _mm_shuffle_epi8(
-        _mm_srli_si128(v, 8),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep >> 8].data())));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), highHalf);
-    at += kPack.count[keep >> 8];
+    if (kStore) {
+      const __m128i lowHalf = _mm_shuffle_epi8(
+          v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep & 0xFF].data())));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), lowHalf);
+      at += kPack.count[keep & 0xFF];
+      const __m128i highHalf = _mm_shuffle_epi8(
+          _mm_srli_si128(v, 8),
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep >> 8].data())));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), highHalf);
+      at += kPack.count[keep >> 8];
+    } else {
+      at += kPack.count[keep & 0xFF] + kPack.count[keep >> 8];
+    }
     carry = zeros >> 15;
   }
   end = at;
@@ -170,6 +176,70 @@ bool canFilterChunks() { return false; }
 
 }  // namespace
 
+namespace {
+
+// The filter over a piece of text: kept characters are stored at dst[end] on (unless only counted),
+// `end` moving by what each character does: on by one when it is kept, back by one when it is the
+// x of a prefix (taking its 0 back). No branch depends on the common characters, which mix too
+// irregularly to predict.
+template <bool kStore>
+void filterText(std::string_view text, char* dst, std::size_t& endRef, std::size_t& lineStartRef,
+                bool& afterZeroRef, bool& inComment, bool chunked) {
+  const char* p = text.data();
+  const char* const stop = p + text.size();
+  std::size_t end = endRef;
+  std::size_t lineStart = lineStartRef;
+  bool afterZero = afterZeroRef;
+  for (;;) {
+    if (inComment) {
+      const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
+      if (lineFeed == nullptr) break;
+      p = static_cast<const char*>(lineFeed);
+      inComment = false;
+    }
+    // Up to the next line feed or '#': whole chunks where possible, then one chunk at a time.
+    for (;;) {
+#ifdef HEXNOTE_CHUNKED_FILTER
+      if (chunked) {
+        p += filterChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, afterZero);
+      }
+#endif
+      const char* const chunkEnd =
+          p + std::min<std::size_t>(kChunk, static_cast<std::size_t>(stop - p));
+      for (; p != chunkEnd; ++p) {
+        const char c = *p;
+        const std::uint8_t kind = kClasses[static_cast<unsigned char>(c)];
+        if (kind == kLineEnd) break;
+        const bool prefix = afterZero & (c == 'x');
+        if (kStore) dst[end] = c;
+        end = end + kind - 2 * static_cast<std::size_t>(prefix);
+        afterZero = c == '0';
+      }
+      if (p != chunkEnd || p == stop) break;
+    }
+    if (p == stop) break;
+    if (*p == '#') {
+      inComment = true;
+      continue;
+    }
+    end -= (end - lineStart) % 2;  // the line feed: a pair never spans two lines
+    lineStart = end;
+    afterZero = false;
+    ++p;
+  }
+  endRef = end;
+  lineStartRef = lineStart;
+  afterZeroRef = afterZero;
+}
+
+// The whole pairs of the current line, less a last 0 that a next x would take back.
+std::size_t settledEnd(std::size_t end, std::size_t lineStart, bool afterZero) {
+  const std::size_t line = end - lineStart - (afterZero ? 1 : 0);
+  return lineStart + (line & ~std::size_t{1});
+}
+
+}  // namespace
+
 DigitFilter::DigitFilter(bool chunked) : chunked_(chunked && canFilterChunks()) {}
 
 void DigitFilter::endLine(std::string& out) {
@@ -179,8 +249,7 @@ void DigitFilter::endLine(std::string& out) {
 }
 
 std::size_t DigitFilter::settled(const std::string& out) const {
-  const std::size_t line = out.size() - lineStart_ - (afterZero_ ? 1 : 0);
-  return lineStart_ + (line & ~std::size_t{1});
+  return settledEnd(out.size(), lineStart_, afterZero_);
 }
 
 void DigitFilter::forget(std::size_t count) {
@@ -190,55 +259,25 @@ void DigitFilter::forget(std::size_t count) {
 }
 
 void DigitFilter::feedText(std::string_view text, std::string& out) {
-  // Every character is stored at the end and the end then moves by what the character does: on by
-  // one when it is kept, back by one when it is the x of a prefix (taking its 0 back). No branch
-  // depends on the common characters, which mix too irregularly to predict. The eight bytes past
-  // the end give the chunked path room for its whole stores.
+  // The eight bytes past the end give the chunked path room for its whole stores.
   std::size_t end = out.size();
   out.resize(end + text.size() + 8);
-  char* dst = out.data();
-  const char* p = text.data();
-  const char* const stop = p + text.size();
-  bool afterZero = afterZero_;
-  std::size_t lineStart = lineStart_;
-  for (;;) {
-    if (inComment_) {
-      const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(stop - p));
-      if (lineFeed == nullptr) break;
-      p = static_cast<const char*>(lineFeed);
-      inComment_ = false;
-    }
-    // Up to the next line feed or '#': whole chunks where possible, then one chunk at a time.
-    for (;;) {
-#ifdef HEXNOTE_CHUNKED_FILTER
-      if (chunked_) p += filterChunks(p, static_cast<std::size_t>(stop - p), dst, end, afterZero);
-#endif
-      const char* const chunkEnd =
-          p + std::min<std::size_t>(kChunk, static_cast<std::size_t>(stop - p));
-      for (; p != chunkEnd; ++p) {
-        const char c = *p;
-        const std::uint8_t kind = kClasses[static_cast<unsigned char>(c)];
-        if (kind == kLineEnd) break;
-        const bool prefix = afterZero & (c == 'x');
-        dst[end] = c;
-        end = end + kind - 2 * static_cast<std::size_t>(prefix);
-        afterZero = c == '0';
-      }
-      if (p != chunkEnd || p == stop) break;
-    }
-    if (p == stop) break;
-    if (*p == '#') {
-      inComment_ = true;
-      continue;
-    }
-    end -= (end - lineStart) % 2;  // the line feed: a pair never spans two lines
-    lineStart = end;
-    afterZero = false;
-    ++p;
-  }
-  afterZero_ = afterZero;
-  lineStart_ = lineStart;
+  filterText<true>(text, out.data(), end, lineStart_, afterZero_, inComment_, chunked_);
   out.resize(end);
 }
+
+DigitCounter::DigitCounter(bool chunked) : chunked_(chunked && canFilterChunks()) {}
+
+void DigitCounter::feedText(std::string_view text) {
+  filterText<false>(text, nullptr, end_, lineStart_, afterZero_, inComment_, chunked_);
+}
+
+void DigitCounter::endLine() {
+  end_ -= (end_ - lineStart_) % 2;
+  lineStart_ = end_;
+  afterZero_ = false;
+}
+
+std::uint64_t DigitCounter::settled() const { return settledEnd(end_, lineStart_, afterZero_); }
 
 }  // namespace hexnote

@@ -7,6 +7,7 @@
 #define HEXNOTE_DUMP_LINE_FILTER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,27 @@ class DigitFilter {
  private:
   std::size_t lineStart_ = 0;  // in `out`; always even
   bool afterZero_ = false;     // the previous character of the line was the digit 0
+  bool inComment_ = false;
+  bool chunked_;
+};
+
+// The same filter when only how many characters it keeps matters: nothing is stored, so a pass
+// that counts a dump's bytes costs little more than reading its text.
+class DigitCounter {
+ public:
+  explicit DigitCounter(bool chunked = true);
+
+  // As DigitFilter's.
+  void feedText(std::string_view text);
+  void endLine();
+
+  // How many kept characters no later text can change (an even number).
+  std::uint64_t settled() const;
+
+ private:
+  std::size_t end_ = 0;  // kept characters so far
+  std::size_t lineStart_ = 0;
+  bool afterZero_ = false;
   bool inComment_ = false;
   bool chunked_;
 };
