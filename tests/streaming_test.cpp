@@ -37,6 +37,10 @@ std::string textOf(const Bytes& bytes, std::mt19937& random) {
   std::string text;
   text.reserve(bytes.size() * 6);
   for (const std::uint8_t byte : bytes) {
+    if (random() % 500 == 0) {
+      text += "0 x ";  // a pair that reads as 0, written back apart
+      continue;
+    }
     if (layout == 0) text += "0x";
     text += digits[byte >> 4];
     text += digits[byte & 15];

@@ -38,12 +38,4 @@ bool DigitStream::read(std::string& out) {
   return true;
 }
 
-DigitStream DigitStream::fork(const std::string& out, std::string& forkOut) const {
-  DigitStream other(*this);
-  const std::size_t done = settled(out);
-  forkOut.assign(out, done, std::string::npos);
-  other.filter_.forget(done);
-  return other;
-}
-
 }  // namespace hexnote

@@ -41,10 +41,6 @@ class DigitStream {
   // REQUIRES: count is even and count <= settled(out)
   void forget(std::size_t count) { filter_.forget(count); }
 
-  // A second stream over the same source that goes on from this one's point. `forkOut` is set to
-  // the characters of `out` that are not settled yet: the fork's output starts with them.
-  DigitStream fork(const std::string& out, std::string& forkOut) const;
-
   // How much of the text has been read.
   std::uint64_t offset() const { return offset_; }
 

@@ -1,5 +1,9 @@
 #include "dump/dump_window.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace hexnote {
 
 namespace {
@@ -65,7 +69,21 @@ bool DumpWindow::load() {
   const std::size_t loaded = dump_.marks.size();
   dump_.marks.resize(count, ByteMark::Plain);
   printable_.resize(count / 64 + 2, 0);
-  for (std::size_t k = loaded; k < count; ++k) {
+  std::size_t k = loaded;
+#ifdef __SSE2__
+  // Sixteen at a time: signed compares, so that values from 0x80 up fail the first.
+  const __m128i belowSpace = _mm_set1_epi8(0x1F);
+  const __m128i delete_ = _mm_set1_epi8(0x7F);
+  for (; k + 16 <= count; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values_.data() + k));
+    const auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, delete_))));
+    const std::size_t shift = k % 64;
+    printable_[k / 64] |= bits << shift;
+    if (shift > 48) printable_[k / 64 + 1] |= bits >> (64 - shift);
+  }
+#endif
+  for (; k < count; ++k) {
     const auto value = static_cast<std::uint8_t>(values_[k]);
     printable_[k / 64] |= static_cast<std::uint64_t>(value >= 0x20 && value <= 0x7E) << (k % 64);
   }

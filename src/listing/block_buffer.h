@@ -47,6 +47,16 @@ class BlockBuffer {
   }
   void put(char c) { data_[size_++] = c; }
 
+  // For writing in place: where the next character goes, and how many may go there before
+  // settle() must be called.
+  char* cursor() { return data_ + size_; }
+  std::size_t room() const { return blockSize_ + kSlack - size_; }
+  // REQUIRES: count <= room()
+  void advance(std::size_t count) {
+    assert(count <= room());
+    size_ += count;
+  }
+
   // Hands the block on once it is full; false once the sink has refused one.
   bool settle() { return size_ < blockSize_ || flush(); }
 

@@ -1,5 +1,7 @@
 #include "listing/listing_format.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace hexnote {
@@ -52,6 +54,28 @@ struct SpecialPositions {
 };
 constexpr SpecialPositions kSpecial;
 
+// Writes the bytes at `pairs`, `count` of them, as "0x", their pair and ", ". Returns where the
+// text ends. REQUIRES: room for 7 characters a byte, and 2 more
+char* putPlainBytes(char* dst, const char* pairs, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const char hi = pairs[2 * k];
+    const char lo = pairs[2 * k + 1];
+    if (hi == '0' && lo == 'x') {
+      std::memcpy(dst, "0x0 x, ", 7);
+      dst += 7;
+      continue;
+    }
+    // One eight-byte store; the two bytes past the six are overwritten by the next.
+    const std::uint64_t text = std::uint64_t{'0'} | std::uint64_t{'x'} << 8 |
+                               std::uint64_t{static_cast<unsigned char>(hi)} << 16 |
+                               std::uint64_t{static_cast<unsigned char>(lo)} << 24 |
+                               std::uint64_t{','} << 32 | std::uint64_t{' '} << 40;
+    std::memcpy(dst, &text, 8);
+    dst += 6;
+  }
+  return dst;
+}
+
 }  // namespace
 
 bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to,
@@ -64,7 +88,8 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     previous_ = marks[0];
     position_ = ~std::uint64_t{0};
   }
-  for (std::uint64_t k = 0; k < to - from; ++k) {
+  const std::uint64_t count = to - from;
+  for (std::uint64_t k = 0; k < count;) {
     const ByteMark mark = marks[k];
     if (mark != previous_) {
       out.put(kLineEnd);
@@ -78,19 +103,41 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     if (position_ < kSpecialSpan && kSpecial.at[position_]) {
       const std::uint64_t i = from + k;
       if (mark == ByteMark::WideString && position_ == 3) {
-        const std::uint32_t count =
+        const std::uint32_t units =
             std::uint32_t{bytes.value(i - 3)} | std::uint32_t{bytes.value(i - 2)} << 8 |
             std::uint32_t{bytes.value(i - 1)} << 16 | std::uint32_t{bytes.value(i)} << 24;
-        if (!putAnnotation(out, bytes, beyond, count, i + 1, 2)) return false;
+        if (!putAnnotation(out, bytes, beyond, units, i + 1, 2)) return false;
       } else if (mark == ByteMark::NarrowString && position_ == 1) {
-        const std::uint32_t count =
+        const std::uint32_t chars =
             std::uint32_t{bytes.value(i - 1)} | std::uint32_t{bytes.value(i)} << 8;
-        if (!putAnnotation(out, bytes, beyond, count, i + 1, 1)) return false;
+        if (!putAnnotation(out, bytes, beyond, chars, i + 1, 1)) return false;
       } else if (endsLine(position_)) {
         out.put(kLineEnd);
       }
     }
     if (!out.settle()) return false;
+    ++k;
+
+    // The bytes after it that go on in the same run at ordinary positions need nothing but their
+    // own text: up to the next position where more may follow, the end of the run, or of the
+    // bytes at hand.
+    std::uint64_t last = count;
+    if (position_ + 1 < kSpecialSpan) {
+      std::uint64_t next = position_ + 1;
+      while (next < kSpecialSpan && !kSpecial.at[next]) ++next;
+      if (next < kSpecialSpan) last = std::min(last, k + (next - position_ - 1));
+    }
+    std::uint64_t end = k;
+    while (end < last && marks[end] == mark) ++end;
+    while (k < end) {
+      const std::uint64_t fits = (out.room() - 2) / 7;
+      const std::uint64_t batch = std::min(end - k, fits);
+      char* const start = out.cursor();
+      out.advance(static_cast<std::size_t>(putPlainBytes(start, pairs + 2 * k, batch) - start));
+      position_ += batch;
+      k += batch;
+      if (!out.settle()) return false;
+    }
   }
   return true;
 }
