@@ -1,9 +1,11 @@
 #include "driver/annotate_file.h"
 
 #include <exception>
+#include <memory>
 
 #include "driver/dump_input.h"
 #include "listing/atomic_file.h"
+#include "listing/background_writer.h"
 
 namespace hexnote {
 namespace {
@@ -12,20 +14,26 @@ Outcome annotate(const std::string& path, const ProgressReport& progress, Outcom
   DumpInput input;
   if (!input.open(path)) return Outcome::CannotOpen;
   TextSource& text = input.text();
+  // Declared in this order so that the writer's thread is joined before the file it writes to is
+  // committed or thrown away.
   AtomicFile output;
+  std::unique_ptr<BackgroundWriter> writer;
   AtomicFile::Result opened = AtomicFile::Result::Failed;
-  // The new file is made only once the dump has proved readable.
+  // The new file is made only once the dump has proved readable. Blocks are written to it on a
+  // thread of their own, while the next block is rendered.
   const auto ready = [&] {
     failure = Outcome::WriteError;
     opened = output.open(path, input.fd());
-    return opened == AtomicFile::Result::Done;
+    if (opened != AtomicFile::Result::Done) return false;
+    writer = std::make_unique<BackgroundWriter>(
+        [&output](std::string_view block) { return output.write(block.data(), block.size()); });
+    return true;
   };
-  const BlockSink sink = [&output](std::string_view block) {
-    return output.write(block.data(), block.size());
-  };
+  const BlockSink sink = [&writer](std::string_view block) { return writer->write(block); };
   const Outcome outcome = renderListing(text, sink, input.size(), ready, progress);
   if (opened == AtomicFile::Result::Changed) return Outcome::Changed;
   if (outcome != Outcome::Done) return outcome;
+  if (!writer->finish()) return Outcome::WriteError;
   const AtomicFile::Result committed = output.commit();
 #ifdef _WIN32
   if (committed == AtomicFile::Result::Done) input.forget();  // closed by the commit, to replace it

@@ -94,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.textBlock = size == 0 ? 1 : 1 + data[0] % 64;
   settings.reach = 1 << 16;
   settings.chunkedFilter = size < 2 || data[1] % 2 == 0;
+  // Threads for some inputs only: starting them would otherwise be most of what is fuzzed.
+  const bool onThreads = size >= 2 && data[1] % 8 == 1;
+  settings.readOnThread = settings.countOnThread = settings.renderOnThread = onThreads;
   hexnote::Outcome outcome = hexnote::Outcome::ReadError;
   require(hexnote::test::streamListing(text, settings, &outcome) == listing &&
               outcome == hexnote::Outcome::Done,
