@@ -62,8 +62,11 @@ TEST(HexDump, PairValueEqualsStreamExtractionForEveryPair) {
   for (char c = '0'; c <= '9'; ++c) alphabet += c;
   for (char c = 'A'; c <= 'Z'; ++c) alphabet += c;
   for (char c = 'a'; c <= 'z'; ++c) alphabet += c;
+  std::string pairs;  // every pair, and every byte with itself, for pairValues below
+  for (int c = 0; c < 256; ++c) pairs += {static_cast<char>(c), static_cast<char>(255 - c)};
   for (const char hi : alphabet) {
     for (const char lo : alphabet) {
+      pairs += {hi, lo};
       const std::string pair{hi, lo};
       std::istringstream stream(pair);
       unsigned long value = 0;
@@ -74,6 +77,11 @@ TEST(HexDump, PairValueEqualsStreamExtractionForEveryPair) {
       dump.digits = pair;
       EXPECT_EQ(reference::byteValue(dump, 0), expected) << pair;
     }
+  }
+  std::string values(pairs.size() / 2, '\0');
+  pairValues(pairs.data(), values.size(), values.data());
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    ASSERT_EQ(static_cast<std::uint8_t>(values[k]), pairValue(pairs[2 * k], pairs[2 * k + 1])) << k;
   }
 }
 

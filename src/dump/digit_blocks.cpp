@@ -16,9 +16,7 @@ void DigitBlocks::produce(Block& block) {
   block.digits.resize(settled);
   stream_.forget(settled);
   block.values.resize(settled / 2);
-  for (std::size_t k = 0; k < settled / 2; ++k) {
-    block.values[k] = static_cast<char>(pairValue(block.digits[2 * k], block.digits[2 * k + 1]));
-  }
+  pairValues(block.digits.data(), settled / 2, block.values.data());
   block.resume = stream_;
   block.resumeOut = tail_;
   block.ended = stream_.ended();

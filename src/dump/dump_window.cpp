@@ -44,21 +44,6 @@ std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t li
   return first_ + pastStop;
 }
 
-std::uint64_t DumpWindow::firstPrintable(std::uint64_t from, std::uint64_t limit) const {
-  assert(from >= first_ && limit <= end());
-  std::uint64_t k = from - first_;
-  const std::uint64_t stop = limit - first_;
-  while (k < stop) {
-    const std::uint64_t good = printable_[k / 64] & (~std::uint64_t{0} << (k % 64));
-    if (good != 0) {
-      const std::uint64_t at = (k & ~std::uint64_t{63}) + static_cast<std::uint64_t>(lowest(good));
-      return first_ + (at < stop ? at : stop);
-    }
-    k = (k | 63) + 1;
-  }
-  return limit;
-}
-
 bool DumpWindow::load() {
   if (!blocks_.next(dump_.digits, values_)) return false;
   const std::size_t count = dump_.digits.size() / 2;

@@ -62,13 +62,6 @@ class DumpWindow {
     dump_.marks[static_cast<std::size_t>(local(i))] = mark;
   }
 
-  // Whether byte i is printable (0x20 to 0x7E); false past the end of what is loaded.
-  // REQUIRES: first() <= i
-  bool printable(std::uint64_t i) const {
-    const std::uint64_t k = i - first_;
-    return k < dump_.marks.size() && (printable_[k / 64] >> (k % 64) & 1) != 0;
-  }
-
   // Bit b is set when byte i + b is printable and loaded. REQUIRES: first() <= i <= end()
   std::uint64_t printableBits(std::uint64_t i) const {
     const std::uint64_t k = i - first_;
@@ -82,10 +75,6 @@ class DumpWindow {
   // REQUIRES: first() <= from, stride is 1 or 2
   std::uint64_t firstNotPrintable(std::uint64_t from, std::uint64_t limit,
                                   std::uint64_t stride) const;
-
-  // The first byte at or after `from` that is printable, if it is below `limit`; otherwise
-  // `limit`. REQUIRES: first() <= from, limit <= end()
-  std::uint64_t firstPrintable(std::uint64_t from, std::uint64_t limit) const;
 
   // Copies bytes [from, to) into `stretch`, with what it takes to read on from `to`.
   // REQUIRES: first() <= from <= to <= end()

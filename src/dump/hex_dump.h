@@ -25,6 +25,9 @@ enum class ByteMark : std::uint8_t {
 // a pair that does not convert (a non-digit first, or a 0 followed by x or X) gives 0.
 std::uint8_t pairValue(char hi, char lo);
 
+// The values of the `count` pairs at `digits` into `values`, as pairValue gives them.
+void pairValues(const char* digits, std::size_t count, char* values);
+
 class HexDump {
  public:
   // Kept characters, letters and digits only; always an even number of them.
