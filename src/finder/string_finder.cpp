@@ -1,5 +1,6 @@
 #include "finder/string_finder.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "dump/read_ahead.h"
@@ -109,17 +110,19 @@ std::uint64_t StringFinder::walk() {
   std::uint64_t i = w.cursor;
   for (;;) {
     if (ended ? i >= loaded : i + kSpan >= loaded) break;
-    // Bit b is set when byte i + 1 + b is printable; all of them are loaded, or past the end.
-    const std::uint64_t good = window.printableBits(i + 1);
     // Both kinds of string need byte i + 1 as their first character: where it is not printable,
-    // nothing starts, and the walk goes straight on to the next position where it is.
-    if ((good & 1) == 0) {
-      i += good == 0 ? 64 : static_cast<std::uint64_t>(__builtin_ctzll(good));
+    // nothing starts, and the walk goes straight on to the next position where it is. Bit b of
+    // `starts` is set when position i + b may start a string and can be decided now.
+    const std::uint64_t decidable = ended ? kSpan : std::min(kSpan, loaded - kSpan - i);
+    const std::uint64_t starts = window.printableBits(i + 1) & lowBits(decidable);
+    if (starts == 0) {
+      i += decidable;
       continue;
     }
+    i += static_cast<std::uint64_t>(__builtin_ctzll(starts));
     const std::uint32_t last4 = window.last4(i);
     // Bit b is set when byte i + 1 + b is not printable or is past the end of the dump.
-    const std::uint64_t bad = ~good;
+    const std::uint64_t bad = ~window.printableBits(i + 1);
 
     // A narrow string, as if the wide count were not plausible here.
     const std::uint64_t chars = last4 >> 16;
