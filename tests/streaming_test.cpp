@@ -161,6 +161,24 @@ TEST(Streaming, SameListingOnAdversarialShapes) {
   expectSameListing(textOf(tildes, random), "tildes with narrow counts");
 }
 
+// A dump read in one block settles all at once, and is rendered in pieces: strings stand across
+// every place where a piece could end.
+TEST(Streaming, SameListingWhenMuchSettlesAtOnce) {
+  std::mt19937 random(21);
+  Bytes bytes;
+  while (bytes.size() < 700000) {
+    appendNarrow(bytes, 97 + random() % 7, 0x61);
+    if (random() % 3 == 0) appendWide(bytes, 50 + random() % 9, 0x62);
+  }
+  const std::string text = textOf(bytes, random);
+  PipelineSettings oneBlock;
+  oneBlock.textBlock = text.size() + 1;
+  Outcome outcome = Outcome::ReadError;
+  // Compared whole: a diff of listings this long would take longer than the test.
+  EXPECT_TRUE(test::streamListing(text, oneBlock, &outcome) == test::referenceListing(text));
+  EXPECT_EQ(outcome, Outcome::Done);
+}
+
 TEST(Streaming, AReadErrorIsReported) {
   const std::string text(100000, '4');
   for (const std::uint64_t failAt : {std::uint64_t{0}, std::uint64_t{5000}, std::uint64_t{99999}}) {

@@ -96,10 +96,19 @@ class Renderer {
   // Hands over bytes [from, to) of the window, whose marks have settled. Waits while the renderer
   // is behind. Returns false once rendering has failed.
   bool render(const DumpWindow& window, std::uint64_t from, std::uint64_t to) {
-    // Pieces of bounded size keep the copies small.
+    // Pieces of bounded size keep the copies small. A piece ends only after a plain byte, where no
+    // string goes on: every annotation in it then finds its characters in it. A stretch of strings
+    // longer than a piece goes whole.
     constexpr std::uint64_t kPiece = std::uint64_t{256} << 10;
-    for (std::uint64_t at = from; at < to; at += kPiece) {
-      if (!hand(window, at, std::min(to, at + kPiece))) return false;
+    for (std::uint64_t at = from; at < to;) {
+      std::uint64_t cut = to;
+      if (to - at > kPiece) {
+        cut = at + kPiece;
+        while (cut > at && window.mark(cut - 1) != ByteMark::Plain) --cut;
+        if (cut == at) cut = to;
+      }
+      if (!hand(window, at, cut)) return false;
+      at = cut;
     }
     return failure_ == Outcome::Done;
   }
