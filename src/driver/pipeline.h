@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "dump/digit_stream.h"
 #include "dump/text_source.h"
+#include "finder/string_finder.h"
 #include "listing/block_buffer.h"
 
 namespace hexnote {
@@ -24,9 +26,9 @@ enum class Outcome {
 
 // How the pipeline cuts its work; the listing is the same whatever they are.
 struct PipelineSettings {
-  std::size_t textBlock = std::size_t{256} << 10;  // text read at once
-  std::uint64_t reach = std::uint64_t{1} << 20;    // bytes a candidate may need loaded ahead
-  bool chunkedFilter = true;                       // classify sixteen characters at a time
+  std::size_t textBlock = DigitStream::kDefaultBlock;  // text read at once
+  std::uint64_t reach = StringFinder::kDefaultReach;   // bytes a candidate may need loaded ahead
+  bool chunkedFilter = true;                           // classify sixteen characters at a time
   bool readOnThread = true;    // read and filter the text ahead on a thread of its own
   bool countOnThread = true;   // count the dump's bytes on a thread of its own
   bool renderOnThread = true;  // render and deliver the listing on a thread of its own

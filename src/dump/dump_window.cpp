@@ -10,9 +10,6 @@ namespace {
 
 constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 
-// The position of the lowest set bit.
-int lowest(std::uint64_t bits) { return __builtin_ctzll(bits); }
-
 }  // namespace
 
 DumpWindow::DumpWindow(DigitBlocks& blocks, std::size_t holds) : blocks_(blocks) {
@@ -37,7 +34,8 @@ std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t li
     if (k >= count) return first_ + k;
     const std::uint64_t bad = ~printable_[k / 64] & sequence & (~std::uint64_t{0} << (k % 64));
     if (bad != 0) {
-      const std::uint64_t at = (k & ~std::uint64_t{63}) + static_cast<std::uint64_t>(lowest(bad));
+      const std::uint64_t at =
+          (k & ~std::uint64_t{63}) + static_cast<std::uint64_t>(__builtin_ctzll(bad));
       return first_ + (at < stop ? at : pastStop);
     }
   }

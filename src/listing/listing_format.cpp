@@ -7,17 +7,6 @@
 namespace hexnote {
 namespace {
 
-void putByte(BlockBuffer& out, const char* pair) {
-  if (pair[0] == '0' && pair[1] == 'x') {
-    // Written as "0x0x" it would read back as two prefixes and lose the byte; the blank keeps the
-    // x from being taken for one.
-    out.put("0x0 x, ");
-    return;
-  }
-  const char text[6] = {'0', 'x', pair[0], pair[1], ',', ' '};
-  out.put(std::string_view(text, sizeof text));
-}
-
 // " # String[count]: \"chars\"" and a line end; the characters are the values of bytes first,
 // first+step, ..., at most `count` of them, stopping at the end of the dump.
 bool putAnnotation(BlockBuffer& out, const ByteStretch& bytes,
@@ -56,16 +45,19 @@ constexpr SpecialPositions kSpecial;
 
 // Writes the bytes at `pairs`, `count` of them, as "0x", their pair and ", ". Returns where the
 // text ends. REQUIRES: room for 7 characters a byte, and 2 more
-char* putPlainBytes(char* dst, const char* pairs, std::size_t count) {
+char* putBytes(char* dst, const char* pairs, std::size_t count) {
   for (std::size_t k = 0; k < count; ++k) {
     const char hi = pairs[2 * k];
     const char lo = pairs[2 * k + 1];
     if (hi == '0' && lo == 'x') {
+      // Written as "0x0x" it would read back as two prefixes and lose the byte; the blank keeps
+      // the x from being taken for one.
       std::memcpy(dst, "0x0 x, ", 7);
       dst += 7;
       continue;
     }
-    // One eight-byte store; the two bytes past the six are overwritten by the next.
+    // One eight-byte store (the value is laid out for a little-endian machine); the two bytes past
+    // the six are overwritten by the next.
     const std::uint64_t text = std::uint64_t{'0'} | std::uint64_t{'x'} << 8 |
                                std::uint64_t{static_cast<unsigned char>(hi)} << 16 |
                                std::uint64_t{static_cast<unsigned char>(lo)} << 24 |
@@ -99,7 +91,7 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     } else {
       ++position_;
     }
-    putByte(out, pairs + 2 * k);
+    out.advance(static_cast<std::size_t>(putBytes(out.cursor(), pairs + 2 * k, 1) - out.cursor()));
     if (position_ < kSpecialSpan && kSpecial.at[position_]) {
       const std::uint64_t i = from + k;
       if (mark == ByteMark::WideString && position_ == 3) {
@@ -133,7 +125,7 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
       const std::uint64_t fits = (out.room() - 2) / 7;
       const std::uint64_t batch = std::min(end - k, fits);
       char* const start = out.cursor();
-      out.advance(static_cast<std::size_t>(putPlainBytes(start, pairs + 2 * k, batch) - start));
+      out.advance(static_cast<std::size_t>(putBytes(start, pairs + 2 * k, batch) - start));
       position_ += batch;
       k += batch;
       if (!out.settle()) return false;
