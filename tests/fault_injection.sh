@@ -2,10 +2,11 @@
 # Faults while the file is rewritten: each case checks that the file afterwards is byte for byte
 # either its old content or the complete listing, the exit status and the message, and that no
 # temporary file is left (except after SIGKILL, which no process can clean up after).
-# Usage: fault_injection.sh HEXNOTE PAUSE_LIBRARY
+# Usage: fault_injection.sh HEXNOTE PAUSE_LIBRARY FAIL_DATASYNC_LIBRARY
 set -u
 tool=$(realpath "$1")  # the tests run in another folder
 pause_library=$(realpath "$2")
+fail_datasync_library=$(realpath "$3")
 # Sanitizers reserve address space and want their runtime loaded first: memory limits are then
 # meaningless, and the pause library must be let in after it.
 sanitized=false
@@ -78,6 +79,13 @@ cp large.orig large.new
 start=$(date +%s%N)
 "$tool" large.new || bad "making the expected listing"
 runtime_ms=$((($(date +%s%N) - start) / 1000000))
+
+# The disk fails to take the listing's data while it is still being written (the syncs made on the
+# way, which the system may report only once): the run fails and the file keeps its content.
+cp large.orig large.txt
+check "a sync fails on the way" 1 "Unable to write file." large.txt large.orig large.orig -- \
+  env LD_PRELOAD="$fail_datasync_library" "$tool" large.txt
+
 outcomes=""
 for signal in KILL TERM INT; do
   old=0 new=0

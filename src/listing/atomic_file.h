@@ -8,7 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#ifndef _WIN32
+#include "listing/background_sync.h"
+#endif
 
 namespace hexnote {
 
@@ -58,6 +63,10 @@ class AtomicFile {
   char tempBuffer_[256] = {};
   std::size_t written_ = 0;  // bytes of new content so far
   std::size_t started_ = 0;  // of which put on their way to disk ahead of the commit
+#ifndef _WIN32
+  std::size_t synced_ = 0;                // of which asked to be on disk ahead of the commit
+  std::unique_ptr<BackgroundSync> sync_;  // none when no thread could be had for it
+#endif
 };
 
 }  // namespace hexnote

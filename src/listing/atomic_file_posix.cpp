@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -197,6 +198,11 @@ AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {
     discard();
     return Result::Failed;
   }
+  try {
+    sync_ = std::make_unique<BackgroundSync>(fd_);
+  } catch (const std::exception&) {
+    // Without it the final sync does all the work: slower, as safe.
+  }
   return Result::Done;
 }
 
@@ -210,9 +216,9 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
     written_ += static_cast<std::size_t>(written);
   }
+  // Put each finished stretch on disk now, while the rest is being made, so that the final sync
+  // has little left to wait for.
 #ifdef SYNC_FILE_RANGE_WRITE
-  // Start putting each finished stretch on disk now, while the rest is being made, so that the
-  // final sync has little left to wait for.
   constexpr std::size_t kStretch = std::size_t{8} << 20;
   if (written_ - started_ >= kStretch) {
     ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
@@ -220,12 +226,19 @@ bool AtomicFile::write(const char* data, std::size_t size) {
     started_ = written_;
   }
 #endif
+  constexpr std::size_t kSyncStretch = std::size_t{32} << 20;
+  if (sync_ && written_ - synced_ >= kSyncStretch) {
+    sync_->request();
+    synced_ = written_;
+  }
   return true;
 }
 
 AtomicFile::Result AtomicFile::commit() {
   if (fd_ < 0) return Result::Failed;
-  if (::fsync(fd_) != 0) {
+  const bool syncedAhead = !sync_ || sync_->stop();
+  sync_.reset();
+  if (!syncedAhead || ::fsync(fd_) != 0) {
     discard();
     return Result::Failed;
   }
@@ -285,6 +298,7 @@ AtomicFile::Result AtomicFile::commit() {
 }
 
 void AtomicFile::discard() {
+  sync_.reset();  // its thread uses the new file, which is closed next
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!tempName_.empty()) ::unlinkat(folder_, tempName_.c_str(), 0);
