@@ -16,7 +16,8 @@ DumpWindow::DumpWindow(DigitBlocks& blocks, std::size_t holds) : blocks_(blocks)
   dump_.digits.reserve(2 * holds);
   dump_.marks.reserve(holds);
   values_.reserve(holds);
-  printable_.reserve(holds / 64 + 2);
+  printable_.reserve(holds / 64 + 3);
+  zero_.reserve(holds / 64 + 3);
 }
 
 std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t limit,
@@ -51,24 +52,33 @@ bool DumpWindow::load() {
   }
   const std::size_t loaded = dump_.marks.size();
   dump_.marks.resize(count, ByteMark::Plain);
-  printable_.resize(count / 64 + 2, 0);
+  printable_.resize(count / 64 + 3, 0);
+  zero_.resize(count / 64 + 3, 0);
   std::size_t k = loaded;
+  const auto put = [](std::vector<std::uint64_t>& bitmap, std::size_t at, std::uint64_t bits,
+                      std::size_t width) {
+    const std::size_t shift = at % 64;
+    bitmap[at / 64] |= bits << shift;
+    if (shift > 64 - width) bitmap[at / 64 + 1] |= bits >> (64 - shift);
+  };
 #ifdef __SSE2__
   // Sixteen at a time: signed compares, so that values from 0x80 up fail the first.
   const __m128i belowSpace = _mm_set1_epi8(0x1F);
   const __m128i delete_ = _mm_set1_epi8(0x7F);
   for (; k + 16 <= count; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values_.data() + k));
-    const auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, delete_))));
-    const std::size_t shift = k % 64;
-    printable_[k / 64] |= bits << shift;
-    if (shift > 48) printable_[k / 64 + 1] |= bits >> (64 - shift);
+    put(printable_, k,
+        static_cast<std::uint64_t>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, delete_)))),
+        16);
+    put(zero_, k,
+        static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))), 16);
   }
 #endif
   for (; k < count; ++k) {
     const auto value = static_cast<std::uint8_t>(values_[k]);
-    printable_[k / 64] |= static_cast<std::uint64_t>(value >= 0x20 && value <= 0x7E) << (k % 64);
+    put(printable_, k, value >= 0x20 && value <= 0x7E, 1);
+    put(zero_, k, value == 0, 1);
   }
   return true;
 }
@@ -97,6 +107,7 @@ void DumpWindow::dropBefore(std::uint64_t index) {
   dump_.digits.erase(0, 2 * drop);
   values_.erase(0, drop);
   printable_.erase(printable_.begin(), printable_.begin() + static_cast<std::ptrdiff_t>(drop / 64));
+  zero_.erase(zero_.begin(), zero_.begin() + static_cast<std::ptrdiff_t>(drop / 64));
   dump_.marks.erase(dump_.marks.begin(), dump_.marks.begin() + static_cast<std::ptrdiff_t>(drop));
   first_ += drop;
 }

@@ -62,13 +62,10 @@ class DumpWindow {
     dump_.marks[static_cast<std::size_t>(local(i))] = mark;
   }
 
-  // Bit b is set when byte i + b is printable and loaded. REQUIRES: first() <= i <= end()
-  std::uint64_t printableBits(std::uint64_t i) const {
-    const std::uint64_t k = i - first_;
-    const std::uint64_t shift = k % 64;
-    const std::uint64_t* word = printable_.data() + k / 64;
-    return shift == 0 ? word[0] : word[0] >> shift | word[1] << (64 - shift);
-  }
+  // Bit b is set when byte i + b is printable and loaded. REQUIRES: first() <= i <= end() + 64
+  std::uint64_t printableBits(std::uint64_t i) const { return bitsFrom(printable_, i); }
+  // Bit b is set when byte i + b is 0 and loaded. REQUIRES: first() <= i <= end() + 64
+  std::uint64_t zeroBits(std::uint64_t i) const { return bitsFrom(zero_, i); }
 
   // The first of the bytes from, from + stride, ... that is not printable, if it is below `limit`;
   // otherwise the first of them at or past `limit`. Not loaded counts as not printable.
@@ -88,6 +85,15 @@ class DumpWindow {
   std::uint64_t textRead() const { return blocks_.textRead(); }
 
  private:
+  // The 64 bits of `bitmap` from byte i on.
+  std::uint64_t bitsFrom(const std::vector<std::uint64_t>& bitmap, std::uint64_t i) const {
+    assert(i >= first_ && i <= end() + 64);
+    const std::uint64_t k = i - first_;
+    const std::uint64_t shift = k % 64;
+    const std::uint64_t* word = bitmap.data() + k / 64;
+    return shift == 0 ? word[0] : word[0] >> shift | word[1] << (64 - shift);
+  }
+
   std::int64_t local(std::uint64_t i) const {
     assert(i >= first_ && i < end());
     return static_cast<std::int64_t>(i - first_);
@@ -96,10 +102,11 @@ class DumpWindow {
   DigitBlocks& blocks_;
   HexDump dump_;        // the loaded bytes
   std::string values_;  // and their values
-  // Bit k % 64 of word k / 64 for byte first_ + k: whether it is printable, 0 past the end, with a
-  // spare word at the end so that any 64 bits from a loaded byte on can be read. first_ moves by
-  // whole words.
-  std::vector<std::uint64_t> printable_{0, 0};
+  // Bit k % 64 of word k / 64 for byte first_ + k: whether it is printable, 0 past the end, with
+  // spare words at the end so that any 64 bits from up to 64 bytes past the last loaded byte can be
+  // read. first_ moves by whole words.
+  std::vector<std::uint64_t> printable_{0, 0, 0};
+  std::vector<std::uint64_t> zero_{0, 0, 0};  // the same for whether it is 0
   std::uint64_t first_ = 0;
   ByteMark aheadMark_ = ByteMark::Plain;
   std::uint64_t aheadLast_ = 0;

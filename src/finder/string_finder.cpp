@@ -111,10 +111,17 @@ std::uint64_t StringFinder::walk() {
   for (;;) {
     if (ended ? i >= loaded : i + kSpan >= loaded) break;
     // Both kinds of string need byte i + 1 as their first character: where it is not printable,
-    // nothing starts, and the walk goes straight on to the next position where it is. Bit b of
-    // `starts` is set when position i + b may start a string and can be decided now.
+    // nothing starts. Where byte i, the high byte of either count, is not 0, both counts exceed
+    // what the next 64 bytes can decide, and both kinds then need bytes i + 1, i + 3, ... i + 63
+    // printable: asking for the first four of them rules out nearly every such position. The walk
+    // goes straight on to the next position that passes. Bit b of `starts` is set when position
+    // i + b may start a string and can be decided now.
     const std::uint64_t decidable = ended ? kSpan : std::min(kSpan, loaded - kSpan - i);
-    const std::uint64_t starts = window.printableBits(i + 1) & lowBits(decidable);
+    const std::uint64_t starts =
+        window.printableBits(i + 1) &
+        (window.zeroBits(i) | (window.printableBits(i + 3) & window.printableBits(i + 5) &
+                               window.printableBits(i + 7))) &
+        lowBits(decidable);
     if (starts == 0) {
       i += decidable;
       continue;
