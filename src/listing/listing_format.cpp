@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace hexnote {
 namespace {
 
@@ -33,39 +37,119 @@ constexpr bool endsLine(std::uint64_t position) {
 }
 
 // The positions within a run after which more than the byte may follow: the line breaks, and the
-// ends of a narrow count (1) and of a wide count (3).
+// ends of a narrow count (1) and of a wide count (3). For each position, the next such position
+// after it, or kSpecialSpan when there is none.
 constexpr std::uint64_t kSpecialSpan = 90;
 struct SpecialPositions {
   bool at[kSpecialSpan]{};
+  std::uint8_t next[kSpecialSpan]{};
   constexpr SpecialPositions() {
     for (std::uint64_t p = 0; p < kSpecialSpan; ++p) at[p] = p == 1 || p == 3 || endsLine(p);
+    std::uint8_t after = kSpecialSpan;
+    for (std::uint64_t p = kSpecialSpan; p-- > 0;) {
+      next[p] = after;
+      if (at[p]) after = static_cast<std::uint8_t>(p);
+    }
   }
 };
 constexpr SpecialPositions kSpecial;
 
+// Bytes whose pair is "0x": written as "0x0x" they would read back as two prefixes and lose the
+// byte, so they are written "0x0 x, ", the blank keeping the x from being taken for one.
+bool isPrefixPair(const char* pair) { return pair[0] == '0' && pair[1] == 'x'; }
+
+// Writes one byte as "0x", its pair and ", ". Returns where the text ends. REQUIRES: room for 8
+// characters
+char* putByte(char* dst, const char* pair) {
+  if (isPrefixPair(pair)) {
+    std::memcpy(dst, "0x0 x, ", 7);
+    return dst + 7;
+  }
+  // One eight-byte store (the value is laid out for a little-endian machine); the two bytes past
+  // the six are overwritten by the next.
+  const std::uint64_t text = std::uint64_t{'0'} | std::uint64_t{'x'} << 8 |
+                             std::uint64_t{static_cast<unsigned char>(pair[0])} << 16 |
+                             std::uint64_t{static_cast<unsigned char>(pair[1])} << 24 |
+                             std::uint64_t{','} << 32 | std::uint64_t{' '} << 40;
+  std::memcpy(dst, &text, 8);
+  return dst + 6;
+}
+
+char* putBytesOneByOne(char* dst, const char* pairs, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) dst = putByte(dst, pairs + 2 * k);
+  return dst;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight bytes at a time: their sixteen pair characters are shuffled into the 48 characters of
+// their text, and the fixed characters put around them. Eight with a "0x" pair among them go one
+// by one.
+struct TextShuffles {
+  std::uint8_t from[48]{};   // which pair character goes to each place, 0x80 for none
+  std::uint8_t fixed[48]{};  // the fixed character in each place, 0 for a pair character's
+  constexpr TextShuffles() {
+    for (int k = 0; k < 8; ++k) {
+      const char text[6] = {'0', 'x', 0, 0, ',', ' '};
+      for (int c = 0; c < 6; ++c) {
+        from[6 * k + c] = c == 2 || c == 3 ? static_cast<std::uint8_t>(2 * k + c - 2) : 0x80;
+        fixed[6 * k + c] = static_cast<std::uint8_t>(text[c]);
+      }
+    }
+  }
+};
+constexpr TextShuffles kShuffles;
+
+__attribute__((target("ssse3"))) char* putBytesInEights(char* dst, const char* pairs,
+                                                        std::size_t count) {
+  const auto load = [](const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  const __m128i from[3] = {load(kShuffles.from), load(kShuffles.from + 16),
+                           load(kShuffles.from + 32)};
+  const __m128i fixed[3] = {load(kShuffles.fixed), load(kShuffles.fixed + 16),
+                            load(kShuffles.fixed + 32)};
+  const __m128i prefix = _mm_set1_epi16(static_cast<short>('0' | 'x' << 8));
+  std::size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 2 * k));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, prefix)) != 0) {
+      dst = putBytesOneByOne(dst, pairs + 2 * k, 8);
+      continue;
+    }
+    for (int part = 0; part < 3; ++part) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * part),
+                       _mm_or_si128(_mm_shuffle_epi8(v, from[part]), fixed[part]));
+    }
+    dst += 48;
+  }
+  return putBytesOneByOne(dst, pairs + 2 * k, count - k);
+}
+#endif
+
 // Writes the bytes at `pairs`, `count` of them, as "0x", their pair and ", ". Returns where the
 // text ends. REQUIRES: room for 7 characters a byte, and 2 more
 char* putBytes(char* dst, const char* pairs, std::size_t count) {
-  for (std::size_t k = 0; k < count; ++k) {
-    const char hi = pairs[2 * k];
-    const char lo = pairs[2 * k + 1];
-    if (hi == '0' && lo == 'x') {
-      // Written as "0x0x" it would read back as two prefixes and lose the byte; the blank keeps
-      // the x from being taken for one.
-      std::memcpy(dst, "0x0 x, ", 7);
-      dst += 7;
-      continue;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool inEights = __builtin_cpu_supports("ssse3");
+  if (inEights && count >= 8) return putBytesInEights(dst, pairs, count);
+#endif
+  return putBytesOneByOne(dst, pairs, count);
+}
+
+// How many of the marks from `marks` on, at most `limit`, are `mark`: eight compared at a time.
+std::size_t sameMarks(const ByteMark* marks, std::size_t limit, ByteMark mark) {
+  const std::uint64_t all = 0x0101010101010101u * static_cast<std::uint8_t>(mark);
+  std::size_t k = 0;
+  for (; k + 8 <= limit; k += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, marks + k, 8);
+    if (eight != all) {
+      // The lowest differing byte is the first in memory on a little-endian machine.
+      return k + static_cast<std::size_t>(__builtin_ctzll(eight ^ all)) / 8;
     }
-    // One eight-byte store (the value is laid out for a little-endian machine); the two bytes past
-    // the six are overwritten by the next.
-    const std::uint64_t text = std::uint64_t{'0'} | std::uint64_t{'x'} << 8 |
-                               std::uint64_t{static_cast<unsigned char>(hi)} << 16 |
-                               std::uint64_t{static_cast<unsigned char>(lo)} << 24 |
-                               std::uint64_t{','} << 32 | std::uint64_t{' '} << 40;
-    std::memcpy(dst, &text, 8);
-    dst += 6;
   }
-  return dst;
+  while (k < limit && marks[k] == mark) ++k;
+  return k;
 }
 
 }  // namespace
@@ -91,7 +175,7 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     } else {
       ++position_;
     }
-    out.advance(static_cast<std::size_t>(putBytes(out.cursor(), pairs + 2 * k, 1) - out.cursor()));
+    out.advance(static_cast<std::size_t>(putByte(out.cursor(), pairs + 2 * k) - out.cursor()));
     if (position_ < kSpecialSpan && kSpecial.at[position_]) {
       const std::uint64_t i = from + k;
       if (mark == ByteMark::WideString && position_ == 3) {
@@ -114,13 +198,10 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     // own text: up to the next position where more may follow, the end of the run, or of the
     // bytes at hand.
     std::uint64_t last = count;
-    if (position_ + 1 < kSpecialSpan) {
-      std::uint64_t next = position_ + 1;
-      while (next < kSpecialSpan && !kSpecial.at[next]) ++next;
-      if (next < kSpecialSpan) last = std::min(last, k + (next - position_ - 1));
+    if (position_ < kSpecialSpan && kSpecial.next[position_] < kSpecialSpan) {
+      last = std::min(last, k + (kSpecial.next[position_] - position_ - 1));
     }
-    std::uint64_t end = k;
-    while (end < last && marks[end] == mark) ++end;
+    const std::uint64_t end = k + sameMarks(marks + k, static_cast<std::size_t>(last - k), mark);
     while (k < end) {
       const std::uint64_t fits = (out.room() - 2) / 7;
       const std::uint64_t batch = std::min(end - k, fits);
