@@ -39,7 +39,10 @@ class DumpSize {
   void countAll(TextSource& source);
 
   std::function<void()> start_;
-  bool asked_ = false;  // or started; only the asking thread reads and writes it
+  // Only the asking thread reads and writes these.
+  bool asked_ = false;       // or started
+  std::uint64_t known_ = 0;  // counted_ when last looked at: the walk asks millions of times
+  bool knownEnded_ = false;  // and ended_, then
   std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t counted_ = 0;  // bytes known to exist
