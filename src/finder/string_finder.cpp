@@ -107,26 +107,11 @@ std::uint64_t StringFinder::walk() {
   constexpr std::uint64_t kSpan = 64;
   const std::uint64_t loaded = window.end();
   const bool ended = window.ended();  // then `loaded` is the size of the dump
-  std::uint64_t i = w.cursor;
-  for (;;) {
-    if (ended ? i >= loaded : i + kSpan >= loaded) break;
-    // Both kinds of string need byte i + 1 as their first character: where it is not printable,
-    // nothing starts. Where byte i, the high byte of either count, is not 0, both counts exceed
-    // what the next 64 bytes can decide, and both kinds then need bytes i + 1, i + 3, ... i + 63
-    // printable: asking for the first four of them rules out nearly every such position. The walk
-    // goes straight on to the next position that passes. Bit b of `starts` is set when position
-    // i + b may start a string and can be decided now.
-    const std::uint64_t decidable = ended ? kSpan : std::min(kSpan, loaded - kSpan - i);
-    const std::uint64_t starts =
-        window.printableBits(i + 1) &
-        (window.zeroBits(i) | (window.printableBits(i + 3) & window.printableBits(i + 5) &
-                               window.printableBits(i + 7))) &
-        lowBits(decidable);
-    if (starts == 0) {
-      i += decidable;
-      continue;
-    }
-    i += static_cast<std::uint64_t>(__builtin_ctzll(starts));
+  // What happens at position i, which may start a string: nothing; a string found, after which
+  // the walk goes on from `next`; or more must be loaded to tell.
+  enum class Step { Nothing, Found, Wait };
+  std::uint64_t next = 0;
+  const auto decide = [&](std::uint64_t i) {
     const std::uint32_t last4 = window.last4(i);
     // Bit b is set when byte i + 1 + b is not printable or is past the end of the dump.
     const std::uint64_t bad = ~window.printableBits(i + 1);
@@ -135,7 +120,7 @@ std::uint64_t StringFinder::walk() {
     const std::uint64_t chars = last4 >> 16;
     bool narrow = false;
     if (i >= 1 && chars != 0) {
-      if (!ended && i + chars >= loaded) break;  // its last character is not loaded yet
+      if (!ended && i + chars >= loaded) return Step::Wait;  // its last character is not loaded yet
       narrow = i + chars < loaded &&
                (chars <= kSpan
                     ? (bad & lowBits(chars)) == 0
@@ -153,46 +138,72 @@ std::uint64_t StringFinder::walk() {
     } else if (units != 0) {
       wideUndecided = (bad & kEveryOther) == 0;
     }
+    if (!narrow && !wide && !wideUndecided) return Step::Nothing;
 
-    if (narrow || wide || wideUndecided) {
-      // A plausible wide count decides the position alone, even when the wide string is rejected.
-      // Where no narrow string stands and the wide string can be checked near by, that question
-      // need not be asked: an accepted wide string has its count's worth of bytes after it, so its
-      // count was plausible. Otherwise the window answers within reach; beyond, the dump's size.
-      const bool farCheck = wideUndecided && 2 * units > w.reach;
-      bool plausible = units != 0;
-      if (plausible && i + units >= loaded && (narrow || farCheck)) {
-        if (ended) {
-          plausible = false;
-        } else if (units < w.reach) {
-          break;  // load on until the window tells
-        } else {
-          plausible = w.size.has(i + units);
-        }
-      }
-      if (plausible) {
-        if (wideUndecided) {
-          // Within reach, the window loads what the check needs; beyond, the track reads ahead.
-          if (!ended && end > loaded && !farCheck) break;
-          wide = !(ended && end > loaded) &&
-                 w.wideTracks[(i + 1) % 2].firstBad(i + 1 + kSpan, end) >= end;
-        }
-        if (wide) {
-          // When the string ends the dump, the last unit's high byte may be missing.
-          const std::uint64_t last = ended && end >= loaded ? loaded - 1 : end;
-          for (std::uint64_t k = i - 3; k <= last && k < loaded; ++k) {
-            window.setMark(k, ByteMark::WideString);
-          }
-          if (last >= loaded) window.markAhead(ByteMark::WideString, last);
-          i = end + 1;
-        }
-      } else if (narrow) {
-        for (std::uint64_t k = i - 1; k <= i + chars; ++k)
-          window.setMark(k, ByteMark::NarrowString);
-        i += chars;
+    // A plausible wide count decides the position alone, even when the wide string is rejected.
+    // Where no narrow string stands and the wide string can be checked near by, that question need
+    // not be asked: an accepted wide string has its count's worth of bytes after it, so its count
+    // was plausible. Otherwise the window answers within reach; beyond, the dump's size.
+    const bool farCheck = wideUndecided && 2 * units > w.reach;
+    bool plausible = units != 0;
+    if (plausible && i + units >= loaded && (narrow || farCheck)) {
+      if (ended) {
+        plausible = false;
+      } else if (units < w.reach) {
+        return Step::Wait;  // load on until the window tells
+      } else {
+        plausible = w.size.has(i + units);
       }
     }
-    ++i;
+    if (plausible) {
+      if (wideUndecided) {
+        // Within reach, the window loads what the check needs; beyond, the track reads ahead.
+        if (!ended && end > loaded && !farCheck) return Step::Wait;
+        wide = !(ended && end > loaded) &&
+               w.wideTracks[(i + 1) % 2].firstBad(i + 1 + kSpan, end) >= end;
+      }
+      if (!wide) return Step::Nothing;
+      // When the string ends the dump, the last unit's high byte may be missing.
+      const std::uint64_t last = ended && end >= loaded ? loaded - 1 : end;
+      for (std::uint64_t k = i - 3; k <= last && k < loaded; ++k) {
+        window.setMark(k, ByteMark::WideString);
+      }
+      if (last >= loaded) window.markAhead(ByteMark::WideString, last);
+      next = end + 2;
+      return Step::Found;
+    }
+    if (!narrow) return Step::Nothing;
+    for (std::uint64_t k = i - 1; k <= i + chars; ++k) window.setMark(k, ByteMark::NarrowString);
+    next = i + chars + 1;
+    return Step::Found;
+  };
+
+  std::uint64_t i = w.cursor;
+  for (;;) {
+    if (ended ? i >= loaded : i + kSpan >= loaded) break;
+    // Both kinds of string need byte i + 1 as their first character: where it is not printable,
+    // nothing starts. Where byte i, the high byte of either count, is not 0, both counts exceed
+    // what the next 64 bytes can decide, and both kinds then need bytes i + 1, i + 3, ... i + 63
+    // printable: asking for the first four of them rules out nearly every such position. Bit b of
+    // `starts` is set when position i + b passes and can be decided now; the walk goes through them
+    // in turn, and starts afresh after a string.
+    const std::uint64_t decidable = ended ? kSpan : std::min(kSpan, loaded - kSpan - i);
+    std::uint64_t starts =
+        window.printableBits(i + 1) &
+        (window.zeroBits(i) | (window.printableBits(i + 3) & window.printableBits(i + 5) &
+                               window.printableBits(i + 7))) &
+        lowBits(decidable);
+    Step step = Step::Nothing;
+    for (; starts != 0 && step == Step::Nothing; starts &= starts - 1) {
+      const std::uint64_t at = i + static_cast<std::uint64_t>(__builtin_ctzll(starts));
+      step = decide(at);
+      if (step == Step::Wait) next = at;
+    }
+    if (step == Step::Wait) {
+      i = next;
+      break;
+    }
+    i = step == Step::Found ? next : i + decidable;
   }
   w.cursor = i;
   if (ended && i >= loaded) {
