@@ -31,10 +31,18 @@ class ReadAhead {
   // The value of byte i, or kMissing. Forgets every byte before i. REQUIRES: i >= position()
   int value(std::uint64_t i);
 
+  // The first of the bytes from, from + stride, ... that is missing or not printable (0x20 to
+  // 0x7E), if it is below `limit`; otherwise the first of them at or past `limit`. Forgets every
+  // byte before the one it returns. REQUIRES: from >= position()
+  std::uint64_t firstNotPrintable(std::uint64_t from, std::uint64_t limit, std::uint64_t stride);
+
   // A read failed.
   bool failed() const { return failed_; }
 
  private:
+  // Reads on until byte i is at hand; false when the dump ends before it, or a read fails.
+  bool reach(std::uint64_t i);
+
   std::string digits_;  // first: forkAhead fills it before the stream is made
   DigitStream stream_;
   std::uint64_t first_;

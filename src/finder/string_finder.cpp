@@ -8,8 +8,6 @@
 namespace hexnote {
 namespace {
 
-bool isPrintable(int value) { return value >= 0x20 && value <= 0x7E; }
-
 // Answers "is every byte printable among from, from+stride, ... below limit, and if not, which is
 // the first that is not?" Positions asked about never decrease, so every byte is read at most once
 // per track, and a candidate is then checked in constant time on the average instead of by reading
@@ -36,11 +34,16 @@ class BadByteTrack {
         return scanned_;
       }
     }
-    for (; scanned_ < limit; scanned_ += stride_) {
-      if (!isPrintable(value(scanned_))) {
-        foundBad_ = true;
-        break;
+    if (scanned_ < limit) {
+      if (window_.ended()) {
+        foundBad_ = true;  // missing
+        return scanned_;
       }
+      if (!ahead_ || ahead_->position() < window_.end()) {
+        ahead_ = std::make_unique<ReadAhead>(window_);
+      }
+      scanned_ = ahead_->firstNotPrintable(scanned_, limit, stride_);
+      foundBad_ = scanned_ < limit;
     }
     return scanned_;
   }
@@ -48,15 +51,6 @@ class BadByteTrack {
   bool failed() const { return ahead_ && ahead_->failed(); }
 
  private:
-  int value(std::uint64_t i) {
-    if (i < window_.end()) return window_.value(i);
-    if (window_.ended()) return ReadAhead::kMissing;
-    if (!ahead_ || ahead_->position() < window_.end()) {
-      ahead_ = std::make_unique<ReadAhead>(window_);
-    }
-    return ahead_->value(i);
-  }
-
   const DumpWindow& window_;
   std::uint64_t stride_;
   std::uint64_t scanned_ = 0;  // bytes of the sequence from the last start up to here are printable
