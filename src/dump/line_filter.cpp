@@ -109,22 +109,25 @@ struct PackTable {
 constexpr PackTable kPack;
 
 // The per-character loop below, sixteen characters at a time: classifies a chunk by nibble lookups
-// and packs its kept characters with a byte shuffle. Stops at the first chunk holding a line feed
-// or a '#', or when fewer than sixteen characters are left; returns how many it consumed.
-// Without kStore it only moves `end`, for counting.
+// and packs its kept characters with a byte shuffle. Line feeds are dealt with in the chunk: each
+// line that ends in it with an odd number of kept characters loses its last one. Stops at the
+// first chunk holding a '#', or when fewer than sixteen characters are left; returns how many it
+// consumed. Without kStore it only moves `end`, for counting.
 template <bool kStore>
-__attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::size_t size,
-                                                          char* dst, std::size_t& end,
-                                                          bool& afterZero) {
+__attribute__((target("ssse3,popcnt"))) std::size_t filterChunks(const char* p, std::size_t size,
+                                                                 char* dst, std::size_t& end,
+                                                                 std::size_t& lineStart,
+                                                                 bool& afterZero) {
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data()));
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data()));
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i keptBits = _mm_set1_epi8(static_cast<char>(kNibbles.bits[kKept]));
   const __m128i lineEndBits = _mm_set1_epi8(static_cast<char>(kNibbles.bits[kLineEnd]));
   const __m128i none = _mm_setzero_si128();
-  const __m128i zero = _mm_set1_epi8('0'), ex = _mm_set1_epi8('x');
+  const __m128i zero = _mm_set1_epi8('0'), ex = _mm_set1_epi8('x'), hash = _mm_set1_epi8('#');
   std::size_t done = 0;
   std::size_t at = end;
+  std::size_t line = lineStart;
   unsigned carry = afterZero ? 1 : 0;
   for (; size - done >= kChunk; done += kChunk) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + done));
@@ -132,9 +135,10 @@ __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::si
     const __m128i classes =
         _mm_and_si128(_mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble)),
                       _mm_shuffle_epi8(low, _mm_and_si128(v, nibble)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(classes, lineEndBits), none)) != 0xFFFF) {
-      break;
-    }
+    const unsigned lineEnds = ~static_cast<unsigned>(_mm_movemask_epi8(
+                                  _mm_cmpeq_epi8(_mm_and_si128(classes, lineEndBits), none))) &
+                              0xFFFF;
+    if (lineEnds != 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(v, hash)) != 0) break;
     const unsigned kept = ~static_cast<unsigned>(_mm_movemask_epi8(
                               _mm_cmpeq_epi8(_mm_and_si128(classes, keptBits), none))) &
                           0xFFFF;
@@ -145,7 +149,28 @@ __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::si
     const unsigned prefixEx = exes & (zeros << 1 | carry);
     const unsigned prefixZero = zeros & (exes >> 1);
     at -= prefixEx & 1;
-    const unsigned keep = kept & ~prefixEx & ~prefixZero;
+    unsigned keep = kept & ~prefixEx & ~prefixZero;
+    // The lines that end here. Only the first can have kept characters before the chunk; when its
+    // odd last one is among them, it is taken back.
+    std::size_t from = at;  // where the kept characters of the chunk after the last line feed go
+    unsigned before = 0;    // the characters of the chunk before it
+    for (unsigned feeds = lineEnds; feeds != 0; feeds &= feeds - 1) {
+      const unsigned upTo = (feeds & (0u - feeds)) - 1;  // the characters before this line feed
+      unsigned ownKept = keep & upTo & ~before;
+      if ((from - line + static_cast<unsigned>(__builtin_popcount(ownKept))) % 2 != 0) {
+        if (ownKept != 0) {
+          const unsigned last = 1u << (31 - __builtin_clz(ownKept));
+          keep &= ~last;
+          ownKept &= ~last;
+        } else {
+          --at;
+          --from;
+        }
+      }
+      from += static_cast<unsigned>(__builtin_popcount(ownKept));
+      line = from;
+      before = upTo | (upTo + 1);
+    }
     if (kStore) {
       const __m128i lowHalf = _mm_shuffle_epi8(
           v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep & 0xFF].data())));
@@ -157,11 +182,12 @@ __attribute__((target("ssse3"))) std::size_t filterChunks(const char* p, std::si
       _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), highHalf);
       at += kPack.count[keep >> 8];
     } else {
-      at += kPack.count[keep & 0xFF] + kPack.count[keep >> 8];
+      at += static_cast<unsigned>(__builtin_popcount(keep));
     }
     carry = zeros >> 15;
   }
   end = at;
+  lineStart = line;
   afterZero = carry != 0;
   return done;
 }
@@ -201,7 +227,8 @@ void filterText(std::string_view text, char* dst, std::size_t& endRef, std::size
     for (;;) {
 #ifdef HEXNOTE_CHUNKED_FILTER
       if (chunked) {
-        p += filterChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, afterZero);
+        p += filterChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
+                                  afterZero);
       }
 #endif
       const char* const chunkEnd =
