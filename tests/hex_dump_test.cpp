@@ -78,6 +78,10 @@ TEST(HexDump, PairValueEqualsStreamExtractionForEveryPair) {
       EXPECT_EQ(reference::byteValue(dump, 0), expected) << pair;
     }
   }
+  // Long rows of hexadecimal pairs only, as dumps mostly are.
+  for (const char hi : std::string("0123456789abcdefABCDEF")) {
+    for (const char lo : std::string("0123456789abcdefABCDEF")) pairs += {hi, lo};
+  }
   std::string values(pairs.size() / 2, '\0');
   pairValues(pairs.data(), values.size(), values.data());
   for (std::size_t k = 0; k < values.size(); ++k) {

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace hexnote {
 namespace {
 
@@ -56,7 +60,9 @@ std::uint8_t pairValue(char hi, char lo) {
   return kPairs.value[static_cast<unsigned char>(hi) * 256 + static_cast<unsigned char>(lo)];
 }
 
-void pairValues(const char* digits, std::size_t count, char* values) {
+namespace {
+
+void pairValuesOneByOne(const char* digits, std::size_t count, char* values) {
   for (std::size_t k = 0; k < count; ++k) {
     const char hi = digits[2 * k];
     const char lo = digits[2 * k + 1];
@@ -64,6 +70,61 @@ void pairValues(const char* digits, std::size_t count, char* values) {
     const std::uint8_t l = kDigits.value[static_cast<unsigned char>(lo)];
     values[k] = static_cast<char>(((h | l) & 0x80) != 0 ? pairValue(hi, lo) : h << 4 | l);
   }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen pairs at a time when all their characters are hexadecimal digits, as nearly all are;
+// sixteen with any other character among them go one by one.
+__attribute__((target("ssse3"))) void pairValuesInSixteens(const char* digits, std::size_t count,
+                                                           char* values) {
+  const __m128i zeroChar = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i lowerCase = _mm_set1_epi8(0x20);
+  const __m128i letterA = _mm_set1_epi8('a');
+  const __m128i five = _mm_set1_epi8(5);
+  const __m128i ten = _mm_set1_epi8(10);
+  const __m128i highLow = _mm_set1_epi16(0x0110);  // per pair: 16 times the first, plus the second
+  // Each character's value as a digit, and whether it is one (all bits set).
+  const auto digitValues = [&](__m128i c, __m128i& isHex) {
+    const __m128i number = _mm_sub_epi8(c, zeroChar);
+    const __m128i isNumber = _mm_cmpeq_epi8(_mm_min_epu8(number, nine), number);
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, lowerCase), letterA);
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, five), letter);
+    isHex = _mm_or_si128(isNumber, isLetter);
+    return _mm_or_si128(_mm_and_si128(isNumber, number),
+                        _mm_and_si128(isLetter, _mm_add_epi8(letter, ten)));
+  };
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const char* const pairs = digits + 2 * k;
+    __m128i firstHex, secondHex;
+    const __m128i first =
+        digitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), firstHex);
+    const __m128i second =
+        digitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16)), secondHex);
+    if (_mm_movemask_epi8(_mm_and_si128(firstHex, secondHex)) != 0xFFFF) {
+      pairValuesOneByOne(pairs, 16, values + k);
+      continue;
+    }
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_maddubs_epi16(first, highLow), _mm_maddubs_epi16(second, highLow));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values + k), bytes);
+  }
+  pairValuesOneByOne(digits + 2 * k, count - k, values + k);
+}
+#endif
+
+}  // namespace
+
+void pairValues(const char* digits, std::size_t count, char* values) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool inSixteens = __builtin_cpu_supports("ssse3");
+  if (inSixteens) {
+    pairValuesInSixteens(digits, count, values);
+    return;
+  }
+#endif
+  pairValuesOneByOne(digits, count, values);
 }
 
 }  // namespace hexnote
