@@ -172,6 +172,31 @@ std::uint64_t StringFinder::walk() {
     return Step::Found;
   };
 
+  // Whether nothing can happen at positions i to i + 63, all inside a stretch of printable bytes,
+  // where every count is thousands at least: no narrow string fits before the stretch's end, and
+  // no wide count is plausible. Text and data that look like text give such stretches, and every
+  // position of them passes the bit test below, to fail only after the whole question was asked.
+  const auto quiet = [&](std::uint64_t i) {
+    if (i < 3 || window.printableBits(i + 1) != ~std::uint64_t{0} ||
+        window.printableBits(i + 1 + kSpan) != ~std::uint64_t{0}) {
+      return false;
+    }
+    // The first byte of the stretch that is not printable, as far as the window tells.
+    const std::uint64_t stretchEnd = w.narrowTrack.firstBad(i + 1 + kSpan, loaded);
+    if (stretchEnd >= loaded) return false;
+    std::uint64_t fewestChars = std::uint64_t{1} << 16;
+    std::uint64_t fewestUnits = std::uint64_t{1} << 32;
+    for (std::uint64_t k = i; k < i + kSpan; ++k) {
+      const std::uint32_t last4 = window.last4(k);
+      if (last4 >> 16 != 0) fewestChars = std::min<std::uint64_t>(fewestChars, last4 >> 16);
+      if (last4 != 0) fewestUnits = std::min<std::uint64_t>(fewestUnits, last4);
+    }
+    // A narrow string at k needs its characters before stretchEnd; a wide count at k is plausible
+    // only if the dump has byte k + units.
+    return fewestChars > stretchEnd - i - 1 &&
+           (fewestUnits == std::uint64_t{1} << 32 || !w.size.has(i + fewestUnits));
+  };
+
   std::uint64_t i = w.cursor;
   for (;;) {
     if (ended ? i >= loaded : i + kSpan >= loaded) break;
@@ -187,6 +212,10 @@ std::uint64_t StringFinder::walk() {
         (window.zeroBits(i) | (window.printableBits(i + 3) & window.printableBits(i + 5) &
                                window.printableBits(i + 7))) &
         lowBits(decidable);
+    if (starts == lowBits(kSpan) && !ended && quiet(i)) {
+      i += kSpan;
+      continue;
+    }
     Step step = Step::Nothing;
     for (; starts != 0 && step == Step::Nothing; starts &= starts - 1) {
       const std::uint64_t at = i + static_cast<std::uint64_t>(__builtin_ctzll(starts));
