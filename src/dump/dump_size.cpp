@@ -43,14 +43,11 @@ void DumpSize::countAll(TextSource& source) {
   }
 }
 
-bool DumpSize::has(std::uint64_t index) {
+bool DumpSize::ask(std::uint64_t index) {
   if (!asked_) {
     asked_ = true;
     start_();
   }
-  // The count only grows, and once ended it has its last value: what was seen then answers
-  // without the lock.
-  if (known_ > index || knownEnded_) return known_ > index;
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return counted_ > index || ended_; });
   known_ = counted_;

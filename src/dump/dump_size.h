@@ -27,7 +27,12 @@ class DumpSize {
 
   // Whether the dump has a byte `index` (numbered from 0). Waits until the count tells; after a
   // failed or stopped count, false unless the bytes counted until then included it.
-  bool has(std::uint64_t index);
+  bool has(std::uint64_t index) {
+    // The count only grows, and once ended it has its last value: what was seen then answers
+    // without the lock, as it does for nearly every question.
+    if (known_ > index || knownEnded_) return known_ > index;
+    return ask(index);
+  }
 
   // Whether the count has failed to read; only meaningful once it has ended, or never started.
   bool failed();
@@ -37,6 +42,7 @@ class DumpSize {
 
  private:
   void countAll(TextSource& source);
+  bool ask(std::uint64_t index);
 
   std::function<void()> start_;
   // Only the asking thread reads and writes these.
