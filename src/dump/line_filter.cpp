@@ -108,11 +108,73 @@ struct PackTable {
 };
 constexpr PackTable kPack;
 
+// A chunk's characters as bits, bit k for its character k.
+struct ChunkBits {
+  std::uint32_t lineEnds;  // line feeds, and '#'s, which the chunked paths do not take
+  std::uint32_t kept;
+  std::uint32_t zeros;
+  std::uint32_t exes;
+};
+
+// Which characters of a chunk of `width` are kept, and where: the chunk's part of the per-character
+// loop below, done on bits. An x right after a 0 goes, and so does that 0; a 0 that ended the
+// previous chunk (`afterZero`) has been written already and is taken back. Each line that ends in
+// the chunk with an odd number of kept characters loses its last one. Moves `at` (where the kept
+// characters go) and `line` (where the current line's start) as the loop would.
+// REQUIRES: the chunk holds no '#'
+inline std::uint32_t keptOfChunk(const ChunkBits& bits, unsigned width, std::size_t& at,
+                                 std::size_t& line, bool& afterZero) {
+  const std::uint32_t prefixEx = bits.exes & (bits.zeros << 1 | (afterZero ? 1u : 0u));
+  const std::uint32_t prefixZero = bits.zeros & (bits.exes >> 1);
+  at -= prefixEx & 1;
+  std::uint32_t keep = bits.kept & ~prefixEx & ~prefixZero;
+  // Only the first line that ends here can have kept characters before the chunk; when its odd
+  // last one is among them, it is taken back.
+  std::size_t from = at;     // where the kept characters after the last line feed go
+  std::uint32_t before = 0;  // the characters up to that line feed
+  for (std::uint32_t feeds = bits.lineEnds; feeds != 0; feeds &= feeds - 1) {
+    const std::uint32_t upTo = (feeds & (0u - feeds)) - 1;  // the characters before this one
+    std::uint32_t own = keep & upTo & ~before;
+    if ((from - line + static_cast<unsigned>(__builtin_popcount(own))) % 2 != 0) {
+      if (own != 0) {
+        const std::uint32_t last = 1u << (31 - __builtin_clz(own));
+        keep &= ~last;
+        own &= ~last;
+      } else {
+        --at;
+        --from;
+      }
+    }
+    from += static_cast<unsigned>(__builtin_popcount(own));
+    line = from;
+    before = upTo | (upTo + 1);
+  }
+  afterZero = (bits.zeros >> (width - 1) & 1) != 0;
+  return keep;
+}
+
+// Stores the characters of `chars` (eight of them) that `keep` (eight bits) marks, packed at dst.
+// Returns how many. REQUIRES: room for eight characters at dst
+__attribute__((target("ssse3"))) inline std::size_t packEight(__m128i chars, unsigned keep,
+                                                              char* dst) {
+  const __m128i packed = _mm_shuffle_epi8(
+      chars, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep].data())));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), packed);
+  return kPack.count[keep];
+}
+
+// One bit per byte of a vector of comparison results.
+inline std::uint32_t bitsOf(__m128i flags) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(flags));
+}
+__attribute__((target("avx2"))) inline std::uint32_t bitsOf(__m256i flags) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(flags));
+}
+
 // The per-character loop below, sixteen characters at a time: classifies a chunk by nibble lookups
-// and packs its kept characters with a byte shuffle. Line feeds are dealt with in the chunk: each
-// line that ends in it with an odd number of kept characters loses its last one. Stops at the
-// first chunk holding a '#', or when fewer than sixteen characters are left; returns how many it
-// consumed. Without kStore it only moves `end`, for counting.
+// and packs its kept characters with byte shuffles. Stops at the first chunk holding a '#', or when
+// fewer than sixteen characters are left; returns how many it consumed. Without kStore it only
+// moves `end`, for counting.
 template <bool kStore>
 __attribute__((target("ssse3,popcnt"))) std::size_t filterChunks(const char* p, std::size_t size,
                                                                  char* dst, std::size_t& end,
@@ -126,74 +188,80 @@ __attribute__((target("ssse3,popcnt"))) std::size_t filterChunks(const char* p, 
   const __m128i none = _mm_setzero_si128();
   const __m128i zero = _mm_set1_epi8('0'), ex = _mm_set1_epi8('x'), hash = _mm_set1_epi8('#');
   std::size_t done = 0;
-  std::size_t at = end;
-  std::size_t line = lineStart;
-  unsigned carry = afterZero ? 1 : 0;
   for (; size - done >= kChunk; done += kChunk) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + done));
     // Bytes from 0x80 up have high nibbles 8 to F, which no class uses.
     const __m128i classes =
         _mm_and_si128(_mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble)),
                       _mm_shuffle_epi8(low, _mm_and_si128(v, nibble)));
-    const unsigned lineEnds = ~static_cast<unsigned>(_mm_movemask_epi8(
-                                  _mm_cmpeq_epi8(_mm_and_si128(classes, lineEndBits), none))) &
-                              0xFFFF;
-    if (lineEnds != 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(v, hash)) != 0) break;
-    const unsigned kept = ~static_cast<unsigned>(_mm_movemask_epi8(
-                              _mm_cmpeq_epi8(_mm_and_si128(classes, keptBits), none))) &
-                          0xFFFF;
-    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-    const unsigned exes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ex)));
-    // An x right after a 0 goes, and so does that 0; a 0 that ended the previous chunk has been
-    // written already and is taken back.
-    const unsigned prefixEx = exes & (zeros << 1 | carry);
-    const unsigned prefixZero = zeros & (exes >> 1);
-    at -= prefixEx & 1;
-    unsigned keep = kept & ~prefixEx & ~prefixZero;
-    // The lines that end here. Only the first can have kept characters before the chunk; when its
-    // odd last one is among them, it is taken back.
-    std::size_t from = at;  // where the kept characters of the chunk after the last line feed go
-    unsigned before = 0;    // the characters of the chunk before it
-    for (unsigned feeds = lineEnds; feeds != 0; feeds &= feeds - 1) {
-      const unsigned upTo = (feeds & (0u - feeds)) - 1;  // the characters before this line feed
-      unsigned ownKept = keep & upTo & ~before;
-      if ((from - line + static_cast<unsigned>(__builtin_popcount(ownKept))) % 2 != 0) {
-        if (ownKept != 0) {
-          const unsigned last = 1u << (31 - __builtin_clz(ownKept));
-          keep &= ~last;
-          ownKept &= ~last;
-        } else {
-          --at;
-          --from;
-        }
-      }
-      from += static_cast<unsigned>(__builtin_popcount(ownKept));
-      line = from;
-      before = upTo | (upTo + 1);
-    }
+    ChunkBits bits;
+    bits.lineEnds = ~bitsOf(_mm_cmpeq_epi8(_mm_and_si128(classes, lineEndBits), none)) & 0xFFFF;
+    if (bits.lineEnds != 0 && bitsOf(_mm_cmpeq_epi8(v, hash)) != 0) break;
+    bits.kept = ~bitsOf(_mm_cmpeq_epi8(_mm_and_si128(classes, keptBits), none)) & 0xFFFF;
+    bits.zeros = bitsOf(_mm_cmpeq_epi8(v, zero));
+    bits.exes = bitsOf(_mm_cmpeq_epi8(v, ex));
+    const std::uint32_t keep = keptOfChunk(bits, kChunk, end, lineStart, afterZero);
     if (kStore) {
-      const __m128i lowHalf = _mm_shuffle_epi8(
-          v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep & 0xFF].data())));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), lowHalf);
-      at += kPack.count[keep & 0xFF];
-      const __m128i highHalf = _mm_shuffle_epi8(
-          _mm_srli_si128(v, 8),
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep >> 8].data())));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + at), highHalf);
-      at += kPack.count[keep >> 8];
+      end += packEight(v, keep & 0xFF, dst + end);
+      end += packEight(_mm_srli_si128(v, 8), keep >> 8, dst + end);
     } else {
-      at += static_cast<unsigned>(__builtin_popcount(keep));
+      end += static_cast<unsigned>(__builtin_popcount(keep));
     }
-    carry = zeros >> 15;
   }
-  end = at;
-  lineStart = line;
-  afterZero = carry != 0;
   return done;
 }
 
+// The same, thirty-two characters at a time.
+template <bool kStore>
+__attribute__((target("avx2,popcnt"))) std::size_t filterWideChunks(const char* p, std::size_t size,
+                                                                    char* dst, std::size_t& end,
+                                                                    std::size_t& lineStart,
+                                                                    bool& afterZero) {
+  constexpr std::size_t kWide = 32;
+  const __m256i high = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data())));
+  const __m256i low = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i keptBits = _mm256_set1_epi8(static_cast<char>(kNibbles.bits[kKept]));
+  const __m256i lineEndBits = _mm256_set1_epi8(static_cast<char>(kNibbles.bits[kLineEnd]));
+  const __m256i none = _mm256_setzero_si256();
+  const __m256i zero = _mm256_set1_epi8('0'), ex = _mm256_set1_epi8('x'),
+                hash = _mm256_set1_epi8('#');
+  std::size_t done = 0;
+  for (; size - done >= kWide; done += kWide) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + done));
+    const __m256i classes = _mm256_and_si256(
+        _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)),
+        _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)));
+    ChunkBits bits;
+    bits.lineEnds = ~bitsOf(_mm256_cmpeq_epi8(_mm256_and_si256(classes, lineEndBits), none));
+    if (bits.lineEnds != 0 && bitsOf(_mm256_cmpeq_epi8(v, hash)) != 0) break;
+    bits.kept = ~bitsOf(_mm256_cmpeq_epi8(_mm256_and_si256(classes, keptBits), none));
+    bits.zeros = bitsOf(_mm256_cmpeq_epi8(v, zero));
+    bits.exes = bitsOf(_mm256_cmpeq_epi8(v, ex));
+    const std::uint32_t keep = keptOfChunk(bits, kWide, end, lineStart, afterZero);
+    if (kStore) {
+      const __m128i first = _mm256_castsi256_si128(v);
+      const __m128i second = _mm256_extracti128_si256(v, 1);
+      end += packEight(first, keep & 0xFF, dst + end);
+      end += packEight(_mm_srli_si128(first, 8), keep >> 8 & 0xFF, dst + end);
+      end += packEight(second, keep >> 16 & 0xFF, dst + end);
+      end += packEight(_mm_srli_si128(second, 8), keep >> 24, dst + end);
+    } else {
+      end += static_cast<unsigned>(__builtin_popcount(keep));
+    }
+  }
+  return done;
+}
+
+bool canFilterWideChunks() {
+  static const bool can = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return can;
+}
+
 bool canFilterChunks() {
-  static const bool can = __builtin_cpu_supports("ssse3");
+  static const bool can = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
   return can;
 }
 #else
@@ -227,6 +295,10 @@ void filterText(std::string_view text, char* dst, std::size_t& endRef, std::size
     for (;;) {
 #ifdef HEXNOTE_CHUNKED_FILTER
       if (chunked) {
+        if (canFilterWideChunks()) {
+          p += filterWideChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
+                                        afterZero);
+        }
         p += filterChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
                                   afterZero);
       }
