@@ -28,7 +28,7 @@ enum class Outcome {
 struct PipelineSettings {
   std::size_t textBlock = DigitStream::kDefaultBlock;  // text read at once
   std::uint64_t reach = StringFinder::kDefaultReach;   // bytes a candidate may need loaded ahead
-  bool chunkedFilter = true;                           // classify sixteen characters at a time
+  bool chunkedFilter = true;                           // classify many characters at a time
   bool readOnThread = true;    // read and filter the text ahead on a thread of its own
   bool countOnThread = true;   // count the dump's bytes on a thread of its own
   bool renderOnThread = true;  // render and deliver the listing on a thread of its own

@@ -32,7 +32,7 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
 // The one statement of which characters count: both paths below derive from it.
 constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
 
-// The classes split by nibbles, for a vector byte shuffle to look up sixteen characters at once: a
+// The classes split by nibbles, for a vector byte shuffle to look up many characters at once: a
 // character is in a class when high[its high nibble] & low[its low nibble] has one of the class's
 // bits. High nibbles whose characters of a class have the same low nibbles share a bit.
 struct NibbleTables {

@@ -18,7 +18,7 @@ namespace hexnote {
 // the caller may empty from the front as it uses them (see settled and forget).
 class DigitFilter {
  public:
-  // `chunked`: classify sixteen characters at a time where the processor can; the result is the
+  // `chunked`: classify 16 or 32 characters at a time where the processor can; the result is the
   // same either way.
   explicit DigitFilter(bool chunked = true);
 
