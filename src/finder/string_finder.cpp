@@ -172,10 +172,10 @@ std::uint64_t StringFinder::walk() {
     return Step::Found;
   };
 
-  // Whether nothing can happen at positions i to i + 63, all inside a stretch of printable bytes,
-  // where every count is thousands at least: no narrow string fits before the stretch's end, and
-  // no wide count is plausible. Text and data that look like text give such stretches, and every
-  // position of them passes the bit test below, to fail only after the whole question was asked.
+  // Whether nothing can happen at positions i to i + 63, inside a stretch of printable bytes: no
+  // narrow string fits before the stretch's end, and no wide count is plausible. Text, and data
+  // that look like text, give such stretches: every position in them passes the bit test below,
+  // and each would otherwise fail only once the whole question had been asked.
   const auto quiet = [&](std::uint64_t i) {
     if (i < 3 || window.printableBits(i + 1) != ~std::uint64_t{0} ||
         window.printableBits(i + 1 + kSpan) != ~std::uint64_t{0}) {
