@@ -90,6 +90,11 @@ constexpr std::size_t kChunk = 16;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define HEXNOTE_CHUNKED_FILTER 1
+#ifndef _WIN32
+// Not on Windows, where the compilers this builds with do not keep the stack aligned for the
+// 32-byte vectors that the wider path may spill.
+#define HEXNOTE_WIDE_CHUNKED_FILTER 1
+#endif
 
 // For each 8-bit mask of kept characters, the shuffle that packs those characters to the front.
 struct PackTable {
@@ -167,9 +172,11 @@ __attribute__((target("ssse3"))) inline std::size_t packEight(__m128i chars, uns
 inline std::uint32_t bitsOf(__m128i flags) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(flags));
 }
+#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
 __attribute__((target("avx2"))) inline std::uint32_t bitsOf(__m256i flags) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(flags));
 }
+#endif
 
 // The per-character loop below, sixteen characters at a time: classifies a chunk by nibble lookups
 // and packs its kept characters with byte shuffles. Stops at the first chunk holding a '#', or when
@@ -211,6 +218,7 @@ __attribute__((target("ssse3,popcnt"))) std::size_t filterChunks(const char* p, 
   return done;
 }
 
+#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
 // The same, thirty-two characters at a time.
 template <bool kStore>
 __attribute__((target("avx2,popcnt"))) std::size_t filterWideChunks(const char* p, std::size_t size,
@@ -259,6 +267,7 @@ bool canFilterWideChunks() {
   static const bool can = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   return can;
 }
+#endif
 
 bool canFilterChunks() {
   static const bool can = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
@@ -295,10 +304,12 @@ void filterText(std::string_view text, char* dst, std::size_t& endRef, std::size
     for (;;) {
 #ifdef HEXNOTE_CHUNKED_FILTER
       if (chunked) {
+#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
         if (canFilterWideChunks()) {
           p += filterWideChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
                                         afterZero);
         }
+#endif
         p += filterChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
                                   afterZero);
       }
