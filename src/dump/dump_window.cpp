@@ -77,7 +77,7 @@ bool DumpWindow::load() {
 #endif
   for (; k < count; ++k) {
     const auto value = static_cast<std::uint8_t>(values_[k]);
-    put(printable_, k, value >= 0x20 && value <= 0x7E, 1);
+    put(printable_, k, isPrintable(value), 1);
     put(zero_, k, value == 0, 1);
   }
   return true;

@@ -28,6 +28,9 @@ std::uint8_t pairValue(char hi, char lo);
 // The values of the `count` pairs at `digits` into `values`, as pairValue gives them.
 void pairValues(const char* digits, std::size_t count, char* values);
 
+// Whether a byte can be a string's character: printable ASCII.
+constexpr bool isPrintable(std::uint8_t value) { return value >= 0x20 && value <= 0x7E; }
+
 class HexDump {
  public:
   // Kept characters, letters and digits only; always an even number of them.

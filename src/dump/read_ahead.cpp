@@ -34,8 +34,7 @@ std::uint64_t ReadAhead::firstNotPrintable(std::uint64_t from, std::uint64_t lim
     const char* const digits = digits_.data();
     for (; i < stop; i += stride) {
       const char* const pair = digits + 2 * (i - first_);
-      const std::uint8_t byte = pairValue(pair[0], pair[1]);
-      if (byte < 0x20 || byte > 0x7E) return i;
+      if (!isPrintable(pairValue(pair[0], pair[1]))) return i;
     }
   }
   return i;
