@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "driver/dump_input.h"
+#include "dump/text_kind.h"
 #include "listing/atomic_file.h"
 #include "listing/background_writer.h"
 
@@ -14,6 +15,14 @@ Outcome annotate(const std::string& path, const ProgressReport& progress, Outcom
   DumpInput input;
   if (!input.open(path)) return Outcome::CannotOpen;
   TextSource& text = input.text();
+  switch (sniffText(text)) {
+    case TextKind::Text:
+      break;
+    case TextKind::Binary:
+      return Outcome::NotText;
+    case TextKind::Unreadable:
+      return Outcome::ReadError;
+  }
   // Declared in this order so that the writer's thread is joined before the file it writes to is
   // committed or thrown away.
   AtomicFile output;

@@ -22,6 +22,7 @@ enum class Outcome {
   WriteError,  // the listing could not be delivered, or there was no memory to write with
   Changed,     // the file was changed by someone else while it was being read; left as it is now
   Differs,     // the dump is not its own listing (a check only)
+  NotText,     // binary data (a NUL byte near the start), not a text hex dump; left as it is
 };
 
 // How the pipeline cuts its work; the listing is the same whatever they are.
