@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end: the real binary on real files in a temporary folder, compared byte for byte.
-# Usage: end_to_end.sh HEXNOTE   (run from tests/fixtures)
+# Usage: end_to_end.sh HEXNOTE SLOW_READ_LIBRARY   (run from tests/fixtures)
 set -u
 tool=$(realpath "$1")  # the tests run in another folder
+slow_read=$(realpath "$2")
 fixtures=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -76,7 +77,7 @@ same_file "large file" "$work/lines.txt" "$work/one.txt"
 help=$("$tool" --help)
 [ $? = 0 ] && [[ "$help" == "Usage: hexnote FILE"* ]] && ok || bad "--help: '$help'"
 [ "$("$tool" -h)" = "$help" ] && ok || bad "-h differs from --help"
-expect "version" 0 "hexnote 0.1.0" -- "$tool" --version
+expect "version" 0 "hexnote 0.2.0" -- "$tool" --version
 printf '41' >"$work/--help.txt"
 expect "--help as part of a name" 0 "" -- "$tool" --help .txt
 printf '0x41, ' >"$work/expected-41"
@@ -96,10 +97,17 @@ same_file "--stdout from a pipe" "$work/stdout.txt" "$fixtures/example.listing"
 (cd "$work" && yes "41 42 43 44" | head -c 50000000 | "$tool" --stdout 2>stderr.txt | head -c 10 >/dev/null
   exit "${PIPESTATUS[2]}") && ok || bad "--stdout into a closed pipe: status $?"
 [ -s "$work/stderr.txt" ] && bad "--stdout into a closed pipe: $(cat "$work/stderr.txt")" || ok
-expect "--stdout, missing file" 1 "Unable to open file." -- "$tool" --stdout missing.txt
+expect "--stdout, missing file" 1 "hexnote: missing.txt: No such file or directory" -- \
+  "$tool" --stdout missing.txt
 if [ -w /dev/full ]; then
-  expect "--stdout to a full disk" 1 "Unable to write file." -- bash -c "'$tool' --stdout shown.txt >/dev/full"
+  expect "--stdout to a full disk" 1 "hexnote: standard output: No space left on device" -- \
+    bash -c "'$tool' --stdout shown.txt >/dev/full"
 fi
+expect "--stdout takes one file" 2 "hexnote: --stdout takes one file at most
+Try 'hexnote --help' for more information." -- "$tool" --stdout shown.txt shown.txt
+# Standard input is kept in the temporary folder, or in /tmp when that one is unusable.
+expect "--stdout with TMPDIR missing" 0 "$(cat "$fixtures/example.listing")" -- \
+  bash -c "TMPDIR=/nonexistent '$tool' --stdout - <shown.txt"
 
 # --check: 0 for a listing, 1 with a message for a dump that a run would change, 2 when it cannot
 # tell; nothing is rewritten.
@@ -110,11 +118,85 @@ same_file "--check leaves the file" "$work/shown.txt" "$fixtures/example.txt"
 expect "--check from standard input" 0 "" -- bash -c "'$tool' --check - <listed.txt"
 printf '0x41, # a comment' >"$work/longer.txt"
 expect "--check a listing with more after it" 1 "longer.txt would change." -- "$tool" --check longer.txt
-expect "--check a missing file" 2 "Unable to open file." -- "$tool" --check missing.txt
+expect "--check a missing file" 2 "hexnote: missing.txt: No such file or directory" -- \
+  "$tool" --check missing.txt
+# Every argument is a file of its own, each checked even after one fails; 2 when any could not be
+# read, else 1 when any would change.
+expect "--check several listings" 0 "" -- "$tool" --check listed.txt listed.txt
+expect "--check several, one would change" 1 "shown.txt would change.
+longer.txt would change." -- "$tool" --check listed.txt shown.txt longer.txt
+expect "--check several, one missing" 2 "shown.txt would change.
+hexnote: missing.txt: No such file or directory" -- "$tool" --check shown.txt missing.txt listed.txt
+expect "--check several with standard input" 1 "- would change." -- \
+  bash -c "'$tool' --check listed.txt - <shown.txt"
 # Only as the first argument: elsewhere it is part of the file name.
 cp "$fixtures/example.txt" "$work/--check.txt"
 expect "--check in a name" 0 "" -- "$tool" ./ --check.txt
 same_file "--check in a name" "$work/--check.txt" "$fixtures/example.listing"
+
+# A binary given by mistake (a NUL byte in its first 64 KiB) is refused in every mode and kept.
+cp "$tool" "$work/program"
+expect "binary in place" 1 "File is not a text hex dump." -- "$tool" program
+same_file "binary in place" "$work/program" "$tool"
+(cd "$work" && "$tool" --stdout program >stdout.txt 2>stderr.txt)
+[ $? = 1 ] && [ ! -s "$work/stdout.txt" ] &&
+  [ "$(cat "$work/stderr.txt")" = "hexnote: program: File is not a text hex dump." ] && ok ||
+  bad "binary --stdout: $(cat "$work/stderr.txt")"
+expect "binary from standard input" 1 "hexnote: -: File is not a text hex dump." -- \
+  bash -c "'$tool' --stdout <program"
+expect "binary --check" 2 "hexnote: program: File is not a text hex dump." -- "$tool" --check program
+same_file "binary kept" "$work/program" "$tool"
+# The rule looks at the first 64 KiB only: a NUL past them is dropped like any other character.
+perl -e 'print "41" x 32767, "\0\n42"' >"$work/nul-inside.txt"
+expect "NUL within 64 KiB" 1 "File is not a text hex dump." -- "$tool" nul-inside.txt
+perl -e 'print "41" x 32768, "\0\n42"' >"$work/nul-after.txt"
+perl -e 'print "41" x 32768, "\n42"' >"$work/no-nul.txt"
+expect "NUL past 64 KiB" 0 "" -- "$tool" nul-after.txt
+expect "NUL past 64 KiB, same bytes" 0 "" -- "$tool" no-nul.txt
+same_file "NUL past 64 KiB" "$work/nul-after.txt" "$work/no-nul.txt"
+
+# In the modes that leave the file alone, messages name the file and the reason; control
+# characters in a name are shown escaped, never sent to the terminal.
+mkdir "$work/a-folder"
+mkfifo "$work/a-pipe"
+expect "named: folder" 2 "hexnote: a-folder: Is a directory" -- "$tool" --check a-folder
+expect "named: pipe" 1 "hexnote: a-pipe: Not a regular file" -- timeout 10 "$tool" --stdout a-pipe
+expect "named: escapes" 2 "hexnote: 'a'\$'\\033'']0;title'\$'\\a\\033''[31m': No such file or directory
+hexnote: 'two'\$'\\n''lines': No such file or directory" -- \
+  "$tool" --check $'a\e]0;title\a\e[31m' $'two\nlines'
+cp "$fixtures/example.txt" "$work/"$'tab\there.txt'
+expect "named: would change" 1 "'tab'\$'\\t''here.txt' would change." -- "$tool" --check $'tab\there.txt'
+
+# The progress line: in place and --check, on a terminal (a pseudo-terminal here) that takes its
+# escapes, for a run of more than a second; never with --stdout, nor with TERM dumb or unset.
+if command -v script >/dev/null; then
+  (cd "$work" && perl -e 'print "41 42 43 44 45 46 47 48\n" x 400000' >slow.txt)
+  progress_shown() {  # NAME WANTED TERM COMMAND: runs COMMAND slowly on a pseudo-terminal
+    local name=$1 wanted=$2 term=(-u TERM) command=$4 shown=no
+    [ -n "$3" ] && term=("TERM=$3")
+    (cd "$work" && env "${term[@]}" LD_PRELOAD="$slow_read" \
+      HEXNOTE_SLOW_READ=40 timeout 60 script -qec "$command" progress.log </dev/null >/dev/null)
+    grep -q 'hexnote: .*MB' "$work/progress.log" && shown=yes
+    if [ "$shown" != "$wanted" ]; then bad "progress $name: shown $shown, wanted $wanted"; return; fi
+    # Shown, its last drawing is erased, so that the terminal is left as it was.
+    if [ "$shown" = yes ] && ! perl -0ne 'exit(/\rhexnote: [^\r]*\e\[K\r\e\[K(?!.*\rhexnote: )/s ? 0 : 1)' \
+      "$work/progress.log"; then
+      bad "progress $name: not erased at the end"
+      return
+    fi
+    ok
+  }
+  cp "$work/slow.txt" "$work/slow-copy.txt"
+  progress_shown "in place" yes xterm "'$tool' slow.txt"
+  progress_shown "--check" yes xterm "'$tool' --check slow.txt"
+  progress_shown "--stdout" no xterm "'$tool' --stdout slow-copy.txt >slow.listing"
+  progress_shown "TERM dumb" no dumb "'$tool' --check slow.txt"
+  progress_shown "TERM unset" no "" "'$tool' --check slow.txt"
+  cmp -s "$work/slow.txt" "$work/slow.listing" && ok || bad "progress: the listing differs from --stdout's"
+  rm -f "$work"/slow*
+else
+  echo "skipped: the progress line needs script"
+fi
 
 # Failures: the message, status 1, and nothing changed.
 expect "missing file" 1 "Unable to open file." -- "$tool" missing.txt

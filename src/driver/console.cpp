@@ -1,7 +1,9 @@
 #include "driver/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #ifdef _WIN32
@@ -25,9 +27,19 @@ bool isTerminal(int fd) {
 #endif
 }
 
+// A terminal that takes the progress line's carriage return and erase-line escape.
+bool progressTerminal() {
+  const char* term = std::getenv("TERM");
+  return isTerminal(2) && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 #ifdef _WIN32
 
-void waitForKey() { std::system("pause"); }
+// Only where somebody can press the key: with standard input redirected, "pause" would wait for
+// ever, or eat the input.
+void waitForKey() {
+  if (isTerminal(0)) std::system("pause");
+}
 
 #else
 
@@ -92,7 +104,47 @@ void reportFailure(const char* message) {
 
 void reportOnStandardError(const std::string& message) { std::cerr << message << std::flush; }
 
-ProgressLine::ProgressLine() : terminal_(isTerminal(2)), start_(Clock::now()), last_(start_) {}
+std::string quotedName(const std::string& name) {
+  const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
+  if (std::none_of(name.begin(), name.end(), control)) return name;
+  std::string quoted;
+  bool inPlain = false;    // inside '...'
+  bool inEscapes = false;  // inside $'...'
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (control(c)) {
+      if (inPlain) quoted += '\'';
+      if (!inEscapes) quoted += "$'";
+      inPlain = false;
+      inEscapes = true;
+      static const char kNamed[] = "abtnvfr";  // \a (7) to \r (13)
+      if (c >= 7 && c <= 13) {
+        quoted += '\\';
+        quoted += kNamed[c - 7];
+      } else {
+        char octal[5];
+        std::snprintf(octal, sizeof octal, "\\%03o", c);
+        quoted += octal;
+      }
+      continue;
+    }
+    if (inEscapes || (inPlain && ch == '\'')) quoted += '\'';
+    inEscapes = false;
+    if (ch == '\'') {  // outside both kinds of quotes, escaped
+      quoted += "\\'";
+      inPlain = false;
+      continue;
+    }
+    if (!inPlain) quoted += '\'';
+    inPlain = true;
+    quoted += ch;
+  }
+  if (inPlain || inEscapes) quoted += '\'';
+  return quoted;
+}
+
+ProgressLine::ProgressLine(bool wanted)
+    : terminal_(wanted && progressTerminal()), start_(Clock::now()), last_(start_) {}
 
 void ProgressLine::update(std::uint64_t done, std::uint64_t total) {
   if (!terminal_) return;

@@ -20,12 +20,19 @@ void reportFailure(const char* message);
 // Prints an error message on standard error, for the modes whose standard output is the listing.
 void reportOnStandardError(const std::string& message);
 
-// One line on standard error that shows how far a long run is, when standard error is a terminal:
-// it appears once the run has lasted a second, changes a few times a second, and is erased by
-// erase(), or at the end, so that a finished run leaves the terminal as it was.
+// A file name as a message may show it: as it is, unless it holds control characters, which could
+// retitle or recolour the terminal or split the line; then quoted the way `ls` quotes it, with
+// those characters written as escapes ('a'$'\n''b').
+std::string quotedName(const std::string& name);
+
+// One line on standard error that shows how far a long run is, only where it cannot mix with the
+// output: standard error a terminal that understands the line's escapes (TERM set, and not
+// "dumb"), and the caller's say-so (never while the listing goes to standard output, which may be
+// the same terminal). It appears once the run has lasted a second, changes a few times a second,
+// and is erased by erase(), or at the end, so that a finished run leaves the terminal as it was.
 class ProgressLine {
  public:
-  ProgressLine();
+  explicit ProgressLine(bool wanted);
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   ~ProgressLine() { erase(); }

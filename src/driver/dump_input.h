@@ -29,6 +29,11 @@ class DumpInput {
 
   TextSource& text() { return *text_; }
 
+  // Why open() or openStandardInput() failed: the system's error number, or kNotAFile for a folder,
+  // a pipe or a device, which open() refuses by itself.
+  int openError() const { return openError_; }
+  static constexpr int kNotAFile = -1;
+
   // The file's descriptor; -1 for standard input.
   int fd() const { return fd_; }
   // The file's size when opened; 0 for standard input, whose size is not known ahead.
@@ -39,6 +44,7 @@ class DumpInput {
 
  private:
   int fd_ = -1;
+  int openError_ = 0;
   std::uint64_t size_ = 0;
   std::unique_ptr<TextSource> text_;
 };

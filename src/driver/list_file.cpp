@@ -13,16 +13,30 @@
 #endif
 
 #include "driver/dump_input.h"
+#include "dump/text_kind.h"
 
 namespace hexnote {
 namespace {
 
-bool openDump(DumpInput& input, const std::string& path) {
-  return path == "-" ? input.openStandardInput() : input.open(path);
+// Opens the dump and makes sure it is text: Done, or why not.
+ListResult openDump(DumpInput& input, const std::string& path) {
+  if (!(path == "-" ? input.openStandardInput() : input.open(path))) {
+    return {Outcome::CannotOpen, input.openError()};
+  }
+  switch (sniffText(input.text())) {
+    case TextKind::Text:
+      return {};
+    case TextKind::Binary:
+      return {Outcome::NotText};
+    case TextKind::Unreadable:
+      break;
+  }
+  return {Outcome::ReadError, input.text().error()};
 }
 
-// Writes all of `block` to `out`; `closed` is set when the reader has gone away.
-bool writeAll(int out, std::string_view block, bool& closed) {
+// Writes all of `block` to `out`; `closed` is set when the reader has gone away, `error` to why a
+// write failed.
+bool writeAll(int out, std::string_view block, bool& closed, int& error) {
   while (!block.empty()) {
 #ifdef _WIN32
     const int put = _write(out, block.data(), static_cast<unsigned>(block.size()));
@@ -31,7 +45,8 @@ bool writeAll(int out, std::string_view block, bool& closed) {
     if (put < 0 && errno == EINTR) continue;
 #endif
     if (put <= 0) {
-      closed = put < 0 && errno == EPIPE;
+      error = put < 0 ? errno : 0;
+      closed = error == EPIPE;
       return false;
     }
     block.remove_prefix(static_cast<std::size_t>(put));
@@ -39,20 +54,32 @@ bool writeAll(int out, std::string_view block, bool& closed) {
   return true;
 }
 
-Outcome write(const std::string& path, int out, const ProgressReport& progress) {
+ListResult write(const std::string& path, int out, const ProgressReport& progress) {
   DumpInput input;
-  if (!openDump(input, path)) return Outcome::CannotOpen;
+  if (const ListResult opened = openDump(input, path); opened.outcome != Outcome::Done) {
+    return opened;
+  }
   bool closed = false;
-  const BlockSink sink = [out, &closed](std::string_view block) {
-    return writeAll(out, block, closed);
+  bool refused = false;
+  int error = 0;
+  const BlockSink sink = [out, &closed, &refused, &error](std::string_view block) {
+    if (writeAll(out, block, closed, error)) return true;
+    refused = true;
+    return false;
   };
   const Outcome outcome = renderListing(input.text(), sink, input.size(), {}, progress);
-  return closed ? Outcome::Done : outcome;
+  if (closed) return {};
+  if (outcome == Outcome::ReadError) return {outcome, input.text().error()};
+  // A listing that was not written out failed at standard output, unless there was no memory to
+  // make it with.
+  return {outcome, error, outcome == Outcome::WriteError && refused};
 }
 
-Outcome check(const std::string& path, const ProgressReport& progress) {
+ListResult check(const std::string& path, const ProgressReport& progress) {
   DumpInput input;
-  if (!openDump(input, path)) return Outcome::CannotOpen;
+  if (const ListResult opened = openDump(input, path); opened.outcome != Outcome::Done) {
+    return opened;
+  }
   TextSource& text = input.text();
   // The listing, as it comes, against the text at the same place.
   std::uint64_t at = 0;
@@ -77,30 +104,32 @@ Outcome check(const std::string& path, const ProgressReport& progress) {
     return true;
   };
   const Outcome outcome = renderListing(text, sink, input.size(), {}, progress);
-  if (unread) return Outcome::ReadError;
-  if (differs) return Outcome::Differs;
-  if (outcome != Outcome::Done) return outcome;
+  if (differs && !unread) return {Outcome::Differs};
+  // A check writes nothing: a listing it could not make (no memory to render with) is a dump it
+  // could not read.
+  if (unread || outcome != Outcome::Done) return {Outcome::ReadError, text.error()};
   // The listing matched so far: the text must end where it ends.
   char more = 0;
   const std::int64_t got = text.readAt(at, &more, 1);
-  return got < 0 ? Outcome::ReadError : got > 0 ? Outcome::Differs : Outcome::Done;
+  if (got < 0) return {Outcome::ReadError, text.error()};
+  return {got > 0 ? Outcome::Differs : Outcome::Done};
 }
 
 }  // namespace
 
-Outcome writeListingTo(const std::string& path, int out, const ProgressReport& progress) {
+ListResult writeListingTo(const std::string& path, int out, const ProgressReport& progress) {
   try {
     return write(path, out, progress);
   } catch (const std::exception&) {  // out of memory
-    return Outcome::ReadError;
+    return {Outcome::ReadError};
   }
 }
 
-Outcome checkListing(const std::string& path, const ProgressReport& progress) {
+ListResult checkListing(const std::string& path, const ProgressReport& progress) {
   try {
     return check(path, progress);
   } catch (const std::exception&) {  // out of memory
-    return Outcome::ReadError;
+    return {Outcome::ReadError};
   }
 }
 

@@ -1,11 +1,13 @@
 // hexnote FILE: rewrites a text hex dump as a normalised listing with its length-prefixed strings
 // annotated. Exit status 0 on success, 1 when the file could not be read or rewritten.
-//   hexnote --stdout [FILE|-]   the listing on standard output; FILE is left as it is
-//   hexnote --check [FILE|-]    0 when FILE is its own listing already, 1 when not, 2 on errors
+//   hexnote --stdout [FILE|-]      the listing on standard output; FILE is left as it is
+//   hexnote --check [FILE|-]...    0 when every FILE is its own listing already, 1 when not, 2 on
+//                                  errors
 #include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 
 #include "driver/annotate_file.h"
 #include "driver/console.h"
+#include "driver/dump_input.h"
 #include "driver/list_file.h"
 #include "driver/usage.h"
 
@@ -22,22 +25,46 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kCheckFailure = 2;  // --check could not tell
+constexpr int kUsageError = 2;
 
 const char* messageFor(hexnote::Outcome outcome) {
   switch (outcome) {
     case hexnote::Outcome::CannotOpen:
-      return "Unable to open file.\n";
+      return "Unable to open file.";
     case hexnote::Outcome::ReadError:
-      return "Unable to read file.\n";
+      return "Unable to read file.";
     case hexnote::Outcome::WriteError:
-      return "Unable to write file.\n";
+      return "Unable to write file.";
     case hexnote::Outcome::Changed:
-      return "File changed while it was being read.\n";
+      return "File changed while it was being read.";
+    case hexnote::Outcome::NotText:
+      return "File is not a text hex dump.";
     case hexnote::Outcome::Done:
     case hexnote::Outcome::Differs:
       break;
   }
   return nullptr;
+}
+
+// "hexnote: NAME: REASON", for the modes that leave the file alone: the name (standard output's
+// when writing the listing out failed) and the system's reason, or the tool's own sentence where
+// the system gave none.
+void reportNamed(const std::string& name, const hexnote::ListResult& result) {
+  std::string reason;
+  if (result.error == hexnote::DumpInput::kNotAFile) {
+    reason = "Not a regular file";
+  } else if (result.error != 0 && result.outcome != hexnote::Outcome::NotText) {
+    reason = std::strerror(result.error);
+  } else {
+    reason = messageFor(result.outcome);
+  }
+  const std::string shown = result.onOutput ? "standard output" : hexnote::quotedName(name);
+  hexnote::reportOnStandardError("hexnote: " + shown + ": " + reason + "\n");
+}
+
+void reportUsageError(const std::string& problem) {
+  hexnote::reportOnStandardError("hexnote: " + problem +
+                                 "\nTry 'hexnote --help' for more information.\n");
 }
 
 // Every argument from `first` on, joined with nothing between them.
@@ -47,7 +74,17 @@ std::string joined(int argc, char** argv, int first) {
   return name;
 }
 
-int listToStandardOutput(const std::string& name, hexnote::ProgressLine& progress) {
+hexnote::ProgressReport reportTo(hexnote::ProgressLine& progress) {
+  return [&progress](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
+}
+
+// The listing of one file, or of standard input, on standard output.
+int listToStandardOutput(int argc, char** argv) {
+  if (argc > 3) {
+    reportUsageError("--stdout takes one file at most");
+    return kUsageError;
+  }
+  const std::string name = argc == 3 && argv[2][0] != '\0' ? argv[2] : "-";
 #ifdef SIGPIPE
   // A reader that goes away is the end of the run, not a failure.
   std::signal(SIGPIPE, SIG_IGN);
@@ -55,28 +92,37 @@ int listToStandardOutput(const std::string& name, hexnote::ProgressLine& progres
 #ifdef _WIN32
   _setmode(1, _O_BINARY);  // the listing brings its own line ends
 #endif
-  const hexnote::Outcome outcome = hexnote::writeListingTo(
-      name, 1,
-      [&progress](std::uint64_t done, std::uint64_t total) { progress.update(done, total); });
-  progress.erase();
-  if (const char* message = messageFor(outcome)) {
-    hexnote::reportOnStandardError(message);
-    return kFailure;
-  }
-  return kSuccess;
+  // No progress line: standard output may be the same terminal.
+  const hexnote::ListResult result = hexnote::writeListingTo(name, 1);
+  if (result.outcome == hexnote::Outcome::Done) return kSuccess;
+  reportNamed(name, result);
+  return kFailure;
 }
 
-int check(const std::string& name, hexnote::ProgressLine& progress) {
-  const hexnote::Outcome outcome = hexnote::checkListing(
-      name, [&progress](std::uint64_t done, std::uint64_t total) { progress.update(done, total); });
-  progress.erase();
-  if (outcome == hexnote::Outcome::Done) return kSuccess;
-  if (outcome == hexnote::Outcome::Differs) {
-    hexnote::reportOnStandardError(name + " would change.\n");
-    return kFailure;
+// Checks each file in turn, every one of them even after one fails: 2 when any could not be read,
+// else 1 when a run would change any, else 0.
+int check(int argc, char** argv) {
+  std::vector<std::string> names(argv + 2, argv + argc);
+  if (names.empty()) names.emplace_back("-");
+  for (std::string& name : names) {
+    if (name.empty()) name = "-";  // as no name: standard input
   }
-  hexnote::reportOnStandardError(messageFor(outcome));
-  return kCheckFailure;
+  bool changes = false;
+  bool unreadable = false;
+  for (const std::string& name : names) {
+    hexnote::ProgressLine progress(true);
+    const hexnote::ListResult result = hexnote::checkListing(name, reportTo(progress));
+    progress.erase();
+    if (result.outcome == hexnote::Outcome::Done) continue;
+    if (result.outcome == hexnote::Outcome::Differs) {
+      hexnote::reportOnStandardError(hexnote::quotedName(name) + " would change.\n");
+      changes = true;
+    } else {
+      reportNamed(name, result);
+      unreadable = true;
+    }
+  }
+  return unreadable ? kCheckFailure : changes ? kFailure : kSuccess;
 }
 
 }  // namespace
@@ -90,26 +136,17 @@ int main(int argc, char** argv) {
     std::cout << hexnote::kVersionText;
     return kSuccess;
   }
-  hexnote::ProgressLine progress;
-  // The modes are options only as the first argument; the rest is the file name, standard input
-  // when it is "-" or empty.
-  if (argc >= 2 && std::strcmp(argv[1], "--stdout") == 0) {
-    const std::string name = joined(argc, argv, 2);
-    return listToStandardOutput(name.empty() ? "-" : name, progress);
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
-    const std::string name = joined(argc, argv, 2);
-    return check(name.empty() ? "-" : name, progress);
-  }
+  // The modes are options only as the first argument.
+  if (argc >= 2 && std::strcmp(argv[1], "--stdout") == 0) return listToStandardOutput(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return check(argc, argv);
 
+  // Otherwise every argument is part of one file name, as it always was.
   std::string name = joined(argc, argv, 1);
   if (name.empty()) name = hexnote::promptFileName();
-  const char* message =
-      messageFor(hexnote::annotateFile(name, [&progress](std::uint64_t done, std::uint64_t total) {
-        progress.update(done, total);
-      }));
+  hexnote::ProgressLine progress(true);
+  const char* message = messageFor(hexnote::annotateFile(name, reportTo(progress)));
   progress.erase();
   if (message == nullptr) return kSuccess;
-  hexnote::reportFailure(message);
+  hexnote::reportFailure((std::string(message) + "\n").c_str());
   return kFailure;
 }

@@ -79,11 +79,8 @@ std::int64_t readSome(int fd, char* buffer, std::size_t size) {
   }
 }
 
-// An unnamed file in the temporary folder, or, where it cannot be unnamed, one that is removed at
-// once.
-int makeSpool() {
-  const char* folder = std::getenv("TMPDIR");
-  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+// An unnamed file in `folder`, or, where it cannot be unnamed, one that is removed at once.
+int makeSpoolIn(const char* folder) {
   const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd >= 0) return fd;
   std::string name = std::string(folder) + "/hexnote-XXXXXX";
@@ -91,12 +88,25 @@ int makeSpool() {
   if (named >= 0) ::unlink(name.c_str());
   return named;
 }
+
+// In the temporary folder the user chose, or in /tmp when that one is unusable (missing, or not
+// writable), as other tools do.
+int makeSpool() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder != nullptr && *folder != '\0') {
+    const int fd = makeSpoolIn(folder);
+    if (fd >= 0) return fd;
+  }
+  return makeSpoolIn("/tmp");
+}
 #endif
 
 }  // namespace
 
 std::int64_t FileText::readAt(std::uint64_t offset, char* buffer, std::size_t size) {
-  return readFileAt(fd_, offset, buffer, size);
+  const std::int64_t got = readFileAt(fd_, offset, buffer, size);
+  if (got < 0) noteError(errno);
+  return got;
 }
 
 SpooledText::~SpooledText() {
@@ -123,6 +133,7 @@ std::int64_t SpooledText::readAt(std::uint64_t offset, char* buffer, std::size_t
       const std::int64_t got = readSome(in_, chunk.get(), kChunk);
       if (got < 0 ||
           (got > 0 && !writeFileAt(spool_, kept_, chunk.get(), static_cast<std::size_t>(got)))) {
+        noteError(errno);
         failed_ = true;
       } else if (got == 0) {
         ended_ = true;
@@ -133,7 +144,9 @@ std::int64_t SpooledText::readAt(std::uint64_t offset, char* buffer, std::size_t
     if (offset >= kept_) return failed_ ? -1 : 0;
     if (kept_ - offset < size) size = static_cast<std::size_t>(kept_ - offset);
   }
-  return readFileAt(spool_, offset, buffer, size);
+  const std::int64_t got = readFileAt(spool_, offset, buffer, size);
+  if (got < 0) noteError(errno);
+  return got;
 }
 
 }  // namespace hexnote

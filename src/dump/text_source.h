@@ -4,6 +4,7 @@
 #ifndef HEXNOTE_DUMP_TEXT_SOURCE_H_
 #define HEXNOTE_DUMP_TEXT_SOURCE_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -16,6 +17,19 @@ class TextSource {
   // Reads up to `size` characters from `offset` into `buffer`: how many were read, 0 at the end of
   // the text, or -1 when the read failed. Safe to call from several threads at once.
   virtual std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+
+  // The system's error number behind the first read that failed, 0 when none did or the system
+  // gave none: a message can then say why.
+  int error() const { return error_.load(std::memory_order_relaxed); }
+
+ protected:
+  void noteError(int error) {
+    int none = 0;
+    error_.compare_exchange_strong(none, error, std::memory_order_relaxed);
+  }
+
+ private:
+  std::atomic<int> error_{0};
 };
 
 // The text of an open file, read through its descriptor. The descriptor stays the caller's.
