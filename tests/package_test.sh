@@ -7,6 +7,12 @@ cd "$(dirname "$0")/.."
 (cd build/release && cpack -G DEB -B ../package >/dev/null)
 deb=$(ls build/package/hexnote_*_amd64.deb)
 echo "package: $deb"
+# Debian's own checks: not one error or warning. (It remarks on being run as root; nothing more.)
+if ! tags=$(lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2)); then
+  printf 'lintian:\n%s\n' "$tags"
+  exit 1
+fi
+echo "lintian: ${tags:-no tags}"
 dpkg -i "$deb" >/dev/null
 files=$(dpkg -L hexnote | while read -r path; do [ -f "$path" ] && echo "$path"; done)
 [ "$(/usr/bin/hexnote --version)" = "hexnote $(dpkg-query -W -f='${Version}' hexnote)" ]

@@ -17,7 +17,7 @@ ok() { passed=$((passed + 1)); }
 bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
 
 # run STATUS OUTPUT ARGS...: runs the tool in $work with standard input from /dev/null, and compares
-# the first line it prints: after a failure the command processor's "pause" adds its own prompt.
+# the first line it prints.
 run() {
   local status=$1 output=$2
   shift 2
@@ -48,7 +48,7 @@ cp "$fixtures/example.txt" "$work/ab.txt"
 run 0 "" a b.txt
 same_file "joined arguments" "$work/ab.txt" "$work/example.expected"
 
-run 0 "hexnote 0.1.0" --version
+run 0 "hexnote 0.2.0" --version
 run 0 "Usage: hexnote FILE" --help
 
 # Large enough to be loaded in two halves: the same listing as the same bytes on one line.
@@ -68,6 +68,13 @@ cp "$fixtures/example.txt" "$work/readonly.txt"
 chmod 444 "$work/readonly.txt"
 run 1 "Unable to write file." readonly.txt
 same_file "read-only file" "$work/readonly.txt" "$fixtures/example.txt"
+# With standard input redirected nobody can press a key: the message alone, no wait for one.
+got=$(cd "$work" && timeout 60 "$emulator" "$tool" missing.txt </dev/null 2>&1 | tr -d '\r')
+[ "$got" = "Unable to open file." ] && ok || bad "no wait with standard input redirected: '$got'"
+# A binary is refused and kept.
+cp "$tool" "$work/program.exe"
+run 1 "File is not a text hex dump." program.exe
+same_file "binary kept" "$work/program.exe" "$tool"
 left=$(find "$work" -name '*.hexnote-*')
 [ -z "$left" ] && ok || bad "temporary file left: $left"
 

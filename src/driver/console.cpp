@@ -8,6 +8,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <termios.h>
 #include <unistd.h>
@@ -35,10 +36,11 @@ bool progressTerminal() {
 
 #ifdef _WIN32
 
-// Only where somebody can press the key: with standard input redirected, "pause" would wait for
-// ever, or eat the input.
+// Only where somebody can press the key: standard input a console (not merely a character device,
+// as the NUL device is too); with it redirected, "pause" would wait for ever, or eat the input.
 void waitForKey() {
-  if (isTerminal(0)) std::system("pause");
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) std::system("pause");
 }
 
 #else
