@@ -10,17 +10,20 @@ const char* const kUsageText =
     R"(Usage: hexnote FILE
        hexnote              (asks "Filename: " and reads one word)
        hexnote --stdout [FILE|-]
-       hexnote --check [FILE|-]
+       hexnote --check [FILE|-]...
 
 Rewrites FILE, a text hex dump, in place as a normalised listing: every byte as
 "0xNN, ", bytes grouped into runs, and after the count of each length-prefixed
 string a comment showing it. Strings are 8-bit characters behind a 2-byte
 little-endian count, or UTF-16LE behind a 4-byte count, all printable ASCII.
-Run again on its own listing, it changes nothing.
+Run again on its own listing, it changes nothing. The listing replaces the
+whole file, its own '#' comments included: use --stdout to look first.
 
 Input: pairs of hex digits in any layout, with or without 0x, separated by
 commas, blanks or line breaks; '#' starts a comment that runs to the end of its
-line. A pair never spans two lines.
+line. A pair never spans two lines. A file whose first 64 KiB hold a NUL byte
+is binary data, not a text hex dump, and is refused (dump it with xxd -p
+first).
 
 The file is replaced safely: the listing goes to a new file beside it, which
 is renamed over the file only once it is complete and on disk, and only if no
@@ -35,21 +38,23 @@ Example:
   0x05, 0x00,  # String[5]: "hello"
   0x68, 0x65, 0x6c, 0x6c, 0x6f,
 
---stdout writes the listing to standard output and leaves FILE as it is;
---check rewrites nothing and tells whether a run would change FILE (status 0
-when it would not, 1 when it would, 2 when FILE cannot be read). With "-" or
-no FILE, both read the dump from standard input. In these modes messages go to
-standard error, and a reader that goes away (| head) ends the run quietly.
-They are options only as the first argument.
+--stdout writes the listing of one FILE to standard output and leaves it as
+it is. --check rewrites nothing and tells, for each FILE, whether a run would
+change it (status 0 when none would, 1 when one would, 2 when one cannot be
+read). With "-" or no FILE, both read the dump from standard input. In these
+modes messages go to standard error as "hexnote: FILE: reason", and a reader
+that goes away (| head) ends the run quietly. They are options only as the
+first argument.
 
-On a terminal, a run that lasts more than a second shows its progress on
-standard error, and erases it at the end.
+On a terminal, a run in place or a check that lasts more than a second shows
+its progress on standard error, and erases it at the end.
 
-All arguments are joined into one file name; a file named --help is reached
-as ./--help.
+Otherwise all arguments are joined into one file name; a file named --help is
+reached as ./--help.
 
 Exit status: 0 when the file was rewritten; 1 when it could not be opened,
-read or written, or was changed by another program while it was read.
+read or written, is binary data, or was changed by another program while it
+was read.
 )";
 
 const char* const kVersionText = "hexnote " HEXNOTE_VERSION "\n";
