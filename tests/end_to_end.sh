@@ -4,6 +4,8 @@
 set -u
 tool=$(realpath "$1")  # the tests run in another folder
 slow_read=$(realpath "$2")
+# The sanitizers want their runtime loaded first: let the slowing library in after it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
 fixtures=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -67,6 +67,23 @@ inline std::string streamListing(std::string_view text, const PipelineSettings& 
   return listing;
 }
 
+// The report of the strings with at least `minCount` characters that the streaming engine renders
+// for `text`.
+inline std::string streamReport(std::string_view text, std::uint32_t minCount,
+                                const PipelineSettings& settings = {}, Outcome* outcome = nullptr) {
+  StringText source{std::string(text)};
+  std::string report;
+  const Outcome result = renderStrings(
+      source,
+      [&report](std::string_view block) {
+        report.append(block);
+        return true;
+      },
+      minCount, text.size(), {}, settings);
+  if (outcome != nullptr) *outcome = result;
+  return report;
+}
+
 // The marks the streaming walk settles for `text`, one character a byte.
 inline std::string streamMarks(std::string_view text, std::size_t textBlock = 1 << 16,
                                std::uint64_t reach = StringFinder::kDefaultReach) {

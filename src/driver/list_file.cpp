@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #ifdef _WIN32
@@ -54,7 +55,10 @@ bool writeAll(int out, std::string_view block, bool& closed, int& error) {
   return true;
 }
 
-ListResult write(const std::string& path, int out, const ProgressReport& progress) {
+// Renders what is asked of the text into a sink.
+using Render = std::function<Outcome(TextSource& text, const BlockSink& sink, std::uint64_t size)>;
+
+ListResult write(const std::string& path, int out, const Render& render) {
   DumpInput input;
   if (const ListResult opened = openDump(input, path); opened.outcome != Outcome::Done) {
     return opened;
@@ -67,7 +71,7 @@ ListResult write(const std::string& path, int out, const ProgressReport& progres
     refused = true;
     return false;
   };
-  const Outcome outcome = renderListing(input.text(), sink, input.size(), {}, progress);
+  const Outcome outcome = render(input.text(), sink, input.size());
   if (closed) return {};
   if (outcome == Outcome::ReadError) return {outcome, input.text().error()};
   // A listing that was not written out failed at standard output, unless there was no memory to
@@ -119,7 +123,19 @@ ListResult check(const std::string& path, const ProgressReport& progress) {
 
 ListResult writeListingTo(const std::string& path, int out, const ProgressReport& progress) {
   try {
-    return write(path, out, progress);
+    return write(path, out, [&](TextSource& text, const BlockSink& sink, std::uint64_t size) {
+      return renderListing(text, sink, size, {}, progress);
+    });
+  } catch (const std::exception&) {  // out of memory
+    return {Outcome::ReadError};
+  }
+}
+
+ListResult writeStringsTo(const std::string& path, int out, std::uint32_t minCount) {
+  try {
+    return write(path, out, [&](TextSource& text, const BlockSink& sink, std::uint64_t size) {
+      return renderStrings(text, sink, minCount, size);
+    });
   } catch (const std::exception&) {  // out of memory
     return {Outcome::ReadError};
   }

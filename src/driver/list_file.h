@@ -3,6 +3,7 @@
 #ifndef HEXNOTE_DRIVER_LIST_FILE_H_
 #define HEXNOTE_DRIVER_LIST_FILE_H_
 
+#include <cstdint>
 #include <string>
 
 #include "driver/pipeline.h"
@@ -22,6 +23,10 @@ struct ListResult {
 // closed pipe) ends the run quietly: Done. Otherwise Done, CannotOpen, NotText, ReadError or
 // WriteError; nothing is written for a dump that cannot be opened or is not text.
 ListResult writeListingTo(const std::string& path, int out, const ProgressReport& progress = {});
+
+// Writes the report of the strings in the dump at `path` that have at least `minCount` characters
+// to the descriptor `out`; otherwise as writeListingTo.
+ListResult writeStringsTo(const std::string& path, int out, std::uint32_t minCount);
 
 // Whether the dump at `path` is its own listing already: Done when it is, Differs when a run would
 // change it (found at the first character that differs), CannotOpen, NotText or ReadError (a

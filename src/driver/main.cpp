@@ -3,8 +3,11 @@
 //   hexnote --stdout [FILE|-]      the listing on standard output; FILE is left as it is
 //   hexnote --check [FILE|-]...    0 when every FILE is its own listing already, 1 when not, 2 on
 //                                  errors
+//   hexnote --strings[=MIN] [FILE|-]  a line for each string of at least MIN characters
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -78,10 +81,13 @@ hexnote::ProgressReport reportTo(hexnote::ProgressLine& progress) {
   return [&progress](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
 }
 
-// The listing of one file, or of standard input, on standard output.
-int listToStandardOutput(int argc, char** argv) {
+// What a mode writes to a descriptor for the dump at a path.
+using WriteOut = std::function<hexnote::ListResult(const std::string& path, int out)>;
+
+// What a mode writes for one file, or for standard input, on standard output.
+int toStandardOutput(int argc, char** argv, const WriteOut& writeOut) {
   if (argc > 3) {
-    reportUsageError("--stdout takes one file at most");
+    reportUsageError(std::string(argv[1]) + " takes one file at most");
     return kUsageError;
   }
   const std::string name = argc == 3 && argv[2][0] != '\0' ? argv[2] : "-";
@@ -93,10 +99,25 @@ int listToStandardOutput(int argc, char** argv) {
   _setmode(1, _O_BINARY);  // the listing brings its own line ends
 #endif
   // No progress line: standard output may be the same terminal.
-  const hexnote::ListResult result = hexnote::writeListingTo(name, 1);
+  const hexnote::ListResult result = writeOut(name, 1);
   if (result.outcome == hexnote::Outcome::Done) return kSuccess;
   reportNamed(name, result);
   return kFailure;
+}
+
+// The shortest string --strings=MIN lists: a whole number from 1 to the largest count; false for
+// anything else.
+bool parseMinCount(const char* text, std::uint32_t& minCount) {
+  std::uint64_t value = 0;
+  if (*text == '\0') return false;
+  for (; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(*text - '0');
+    if (value > UINT32_MAX) return false;
+  }
+  if (value == 0) return false;
+  minCount = static_cast<std::uint32_t>(value);
+  return true;
 }
 
 // Checks each file in turn, every one of them even after one fails: 2 when any could not be read,
@@ -137,7 +158,22 @@ int main(int argc, char** argv) {
     return kSuccess;
   }
   // The modes are options only as the first argument.
-  if (argc >= 2 && std::strcmp(argv[1], "--stdout") == 0) return listToStandardOutput(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--stdout") == 0) {
+    return toStandardOutput(argc, argv, [](const std::string& path, int out) {
+      return hexnote::writeListingTo(path, out);
+    });
+  }
+  if (argc >= 2 && std::strncmp(argv[1], "--strings", 9) == 0 &&
+      (argv[1][9] == '\0' || argv[1][9] == '=')) {
+    std::uint32_t minCount = 4;  // as `strings` does
+    if (argv[1][9] == '=' && !parseMinCount(argv[1] + 10, minCount)) {
+      reportUsageError("--strings=MIN takes a whole number from 1 to 4294967295");
+      return kUsageError;
+    }
+    return toStandardOutput(argc, argv, [minCount](const std::string& path, int out) {
+      return hexnote::writeStringsTo(path, out, minCount);
+    });
+  }
   if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return check(argc, argv);
 
   // Otherwise every argument is part of one file name, as it always was.

@@ -16,6 +16,7 @@
 #include "dump/read_ahead.h"
 #include "finder/string_finder.h"
 #include "listing/listing_format.h"
+#include "listing/string_report.h"
 
 namespace hexnote {
 namespace {
@@ -76,11 +77,23 @@ class TextReader {
   std::thread thread_;
 };
 
+// What becomes of the walk's results as it goes: the listing, or the report of the strings.
+class Delivery {
+ public:
+  virtual ~Delivery() = default;
+  // The bytes [from, to) of the window have settled, and `found` holds the strings accepted since
+  // the last call (when they are kept). Returns false once delivering has failed.
+  virtual bool deliver(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+                       const std::vector<FoundString>& found) = 0;
+  // Delivers what is left and ends.
+  virtual Outcome finish() = 0;
+};
+
 // Renders the bytes whose marks have settled into the sink, on a thread of its own while the walk
 // goes on, or, when there is no thread to be had, there and then. The walk hands over copies of
 // the bytes, so that its window can move on meanwhile; the thread is stopped and joined on every
 // way out.
-class Renderer {
+class Renderer : public Delivery {
  public:
   Renderer(const BlockSink& sink, std::size_t blockSize, bool onThread) : out_(sink, blockSize) {
     if (!onThread) return;
@@ -91,7 +104,12 @@ class Renderer {
   }
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
-  ~Renderer() { stop(); }
+  ~Renderer() override { stop(); }
+
+  bool deliver(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+               const std::vector<FoundString>&) override {
+    return render(window, from, to);
+  }
 
   // Hands over bytes [from, to) of the window, whose marks have settled. Waits while the renderer
   // is behind. Returns false once rendering has failed.
@@ -114,7 +132,7 @@ class Renderer {
   }
 
   // Renders what is left and ends the listing.
-  Outcome finish() {
+  Outcome finish() override {
     stop();
     if (failure_ != Outcome::Done) return failure_;
     return out_.finish() ? Outcome::Done : Outcome::WriteError;
@@ -226,9 +244,65 @@ class Renderer {
   std::thread thread_;                           // last: starts once everything it uses is ready
 };
 
-Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSize,
-               const std::function<bool()>& ready, const ProgressReport& progress,
-               const PipelineSettings& settings, Outcome& failure) {
+// Reports the strings the walk accepts with at least `minCount` characters, as it accepts them, on
+// the walk's thread: there are far fewer of them than bytes. Characters past the window are read
+// ahead of it.
+class Reporter : public Delivery {
+ public:
+  Reporter(const BlockSink& sink, std::size_t blockSize, std::uint32_t minCount)
+      : out_(sink, blockSize), minCount_(minCount) {}
+
+  bool deliver(const DumpWindow& window, std::uint64_t, std::uint64_t,
+               const std::vector<FoundString>& found) override {
+    for (const FoundString& string : found) {
+      if (string.count < minCount_) continue;
+      if (!out_.settle()) return false;
+      putReportHead(string, out_);
+      if (!putCharacters(window, string)) return false;
+      putReportEnd(out_);
+    }
+    return out_.settle();
+  }
+
+  Outcome finish() override {
+    if (failed_) return Outcome::ReadError;
+    return out_.finish() ? Outcome::Done : Outcome::WriteError;
+  }
+
+ private:
+  bool putCharacters(const DumpWindow& window, const FoundString& string) {
+    // A string's characters all follow its count, which the window holds; those it does not hold
+    // yet are read ahead of it.
+    std::unique_ptr<ReadAhead> ahead;
+    for (std::uint64_t k = 0; k < string.count; ++k) {
+      if (k % BlockBuffer::kSlack == 0 && !out_.settle()) return false;
+      const std::uint64_t i = string.charAt(k);
+      if (i < window.end()) {
+        out_.put(static_cast<char>(window.value(i)));
+        continue;
+      }
+      if (!ahead) ahead = std::make_unique<ReadAhead>(window);
+      const int value = ahead->value(i);
+      if (value == ReadAhead::kMissing) {  // the walk read it before: the read failed this time
+        failed_ = true;
+        return false;
+      }
+      out_.put(static_cast<char>(value));
+    }
+    return true;
+  }
+
+  BlockBuffer out_;
+  std::uint32_t minCount_;
+  bool failed_ = false;
+};
+
+// How the results are delivered: made once the dump has proved readable.
+using MakeDelivery = std::function<std::unique_ptr<Delivery>(std::uint64_t expectedSize)>;
+
+Outcome stream(TextSource& text, const MakeDelivery& makeDelivery, bool keepFound,
+               std::uint64_t expectedSize, const std::function<bool()>& ready,
+               const ProgressReport& progress, const PipelineSettings& settings, Outcome& failure) {
   // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they are
   // at least half of what the window holds; a block of text adds at most half its size.
   const std::uint64_t holds = 2 * (settings.reach + settings.textBlock) + 2 * settings.textBlock;
@@ -244,19 +318,16 @@ Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSi
 
   SizeCounter counter(text, settings.countOnThread);
   StringFinder finder(window, counter.size(), settings.reach);
-  // A byte is six characters or more in the listing, and at least two in the text.
-  Renderer renderer(
-      sink,
-      static_cast<std::size_t>(std::min<std::uint64_t>(
-          expectedSize == 0 ? BlockBuffer::kBlockSize : 3 * expectedSize + BlockBuffer::kSlack,
-          BlockBuffer::kBlockSize)),
-      settings.renderOnThread);
+  if (keepFound) finder.keepFound();
+  const std::unique_ptr<Delivery> delivery = makeDelivery(expectedSize);
 
   std::uint64_t rendered = 0;
   for (;;) {
     const std::uint64_t settled = std::min(finder.walk(), window.end());
     if (finder.failed()) return Outcome::ReadError;
-    if (!renderer.render(window, rendered, settled)) return renderer.finish();
+    if (!delivery->deliver(window, rendered, settled, finder.takeFound())) {
+      return delivery->finish();
+    }
     rendered = settled;
     if (finder.done()) break;
     // The annotation of a string reads its count again: keep the three bytes before.
@@ -266,7 +337,26 @@ Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSi
   }
   // The walk trusted the count's answers: they hold only if it read without fail.
   if (!counter.finish()) return Outcome::ReadError;
-  return renderer.finish();
+  return delivery->finish();
+}
+
+Outcome streamGuarded(TextSource& text, const MakeDelivery& makeDelivery, bool keepFound,
+                      std::uint64_t expectedSize, const std::function<bool()>& ready,
+                      const ProgressReport& progress, const PipelineSettings& settings) {
+  Outcome failure = Outcome::ReadError;
+  try {
+    return stream(text, makeDelivery, keepFound, expectedSize, ready, progress, settings, failure);
+  } catch (const std::exception&) {  // out of memory, or of threads
+    return failure;
+  }
+}
+
+// Output blocks no larger than about what a text of `expectedSize` gives: a byte is six characters
+// or more in the listing, and at least two in the text.
+std::size_t blockSizeFor(std::uint64_t expectedSize) {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(
+      expectedSize == 0 ? BlockBuffer::kBlockSize : 3 * expectedSize + BlockBuffer::kSlack,
+      BlockBuffer::kBlockSize));
 }
 
 }  // namespace
@@ -274,12 +364,19 @@ Outcome stream(TextSource& text, const BlockSink& sink, std::uint64_t expectedSi
 Outcome renderListing(TextSource& text, const BlockSink& sink, std::uint64_t expectedSize,
                       const std::function<bool()>& ready, const ProgressReport& progress,
                       const PipelineSettings& settings) {
-  Outcome failure = Outcome::ReadError;
-  try {
-    return stream(text, sink, expectedSize, ready, progress, settings, failure);
-  } catch (const std::exception&) {  // out of memory, or of threads
-    return failure;
-  }
+  const MakeDelivery makeRenderer = [&](std::uint64_t expected) {
+    return std::make_unique<Renderer>(sink, blockSizeFor(expected), settings.renderOnThread);
+  };
+  return streamGuarded(text, makeRenderer, false, expectedSize, ready, progress, settings);
+}
+
+Outcome renderStrings(TextSource& text, const BlockSink& sink, std::uint32_t minCount,
+                      std::uint64_t expectedSize, const ProgressReport& progress,
+                      const PipelineSettings& settings) {
+  const MakeDelivery makeReporter = [&](std::uint64_t expected) {
+    return std::make_unique<Reporter>(sink, blockSizeFor(expected), minCount);
+  };
+  return streamGuarded(text, makeReporter, true, expectedSize, {}, progress, settings);
 }
 
 }  // namespace hexnote

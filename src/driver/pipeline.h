@@ -48,6 +48,13 @@ Outcome renderListing(TextSource& text, const BlockSink& sink, std::uint64_t exp
                       const std::function<bool()>& ready = {}, const ProgressReport& progress = {},
                       const PipelineSettings& settings = {});
 
+// Renders the report of the strings the walk accepts with at least `minCount` characters (see
+// listing/string_report.h) into `sink`, as the walk goes, in the same bounded memory as a listing.
+// Returns Done, ReadError or WriteError, as renderListing.
+Outcome renderStrings(TextSource& text, const BlockSink& sink, std::uint32_t minCount,
+                      std::uint64_t expectedSize, const ProgressReport& progress = {},
+                      const PipelineSettings& settings = {});
+
 }  // namespace hexnote
 
 #endif  // HEXNOTE_DRIVER_PIPELINE_H_

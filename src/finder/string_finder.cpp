@@ -89,6 +89,12 @@ StringFinder::~StringFinder() = default;
 
 bool StringFinder::done() const { return walk_->done; }
 
+std::vector<FoundString> StringFinder::takeFound() {
+  std::vector<FoundString> found;
+  found.swap(found_);
+  return found;
+}
+
 bool StringFinder::failed() const {
   return walk_->wideTracks[0].failed() || walk_->wideTracks[1].failed();
 }
@@ -163,11 +169,17 @@ std::uint64_t StringFinder::walk() {
         window.setMark(k, ByteMark::WideString);
       }
       if (last >= loaded) window.markAhead(ByteMark::WideString, last);
+      if (keepFound_) {
+        found_.push_back({i - 3, ByteMark::WideString, static_cast<std::uint32_t>(units)});
+      }
       next = end + 2;
       return Step::Found;
     }
     if (!narrow) return Step::Nothing;
     for (std::uint64_t k = i - 1; k <= i + chars; ++k) window.setMark(k, ByteMark::NarrowString);
+    if (keepFound_) {
+      found_.push_back({i - 1, ByteMark::NarrowString, static_cast<std::uint32_t>(chars)});
+    }
     next = i + chars + 1;
     return Step::Found;
   };

@@ -14,11 +14,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "dump/dump_size.h"
 #include "dump/dump_window.h"
 
 namespace hexnote {
+
+// A string the walk accepted: where its count starts among the dump's bytes, its kind
+// (NarrowString or WideString) and its count of characters. Its characters follow the count: one
+// byte each for a narrow string, the low byte of each 2-byte unit for a wide one.
+struct FoundString {
+  std::uint64_t offset = 0;
+  ByteMark kind = ByteMark::Plain;
+  std::uint32_t count = 0;
+
+  // The byte index of character k.
+  std::uint64_t charAt(std::uint64_t k) const {
+    return kind == ByteMark::WideString ? offset + 4 + 2 * k : offset + 2 + k;
+  }
+  friend bool operator==(const FoundString& a, const FoundString& b) {
+    return a.offset == b.offset && a.kind == b.kind && a.count == b.count;
+  }
+};
 
 // The walk over a dump that streams through a DumpWindow. It needs the window to hold a stretch
 // ahead of the cursor; a wide candidate longer than that is checked by reading ahead
@@ -32,6 +50,14 @@ class StringFinder {
 
   // REQUIRES: reach >= 2^16, so that a narrow string is always decided from the window.
   StringFinder(DumpWindow& window, DumpSize& size, std::uint64_t reach = kDefaultReach);
+
+  // Keeps, from now on, every string the walk accepts, in the order it accepts them: each one,
+  // even the second of two back to back (one run of marks) and one whose last bytes a later string
+  // takes over. For the caller to take with takeFound(), which it must do as it goes.
+  void keepFound() { keepFound_ = true; }
+  // The strings accepted since the last call. Each was found at a position the walk has passed, so
+  // its count lies in the window until the bytes the walk has settled are dropped.
+  std::vector<FoundString> takeFound();
   StringFinder(const StringFinder&) = delete;
   StringFinder& operator=(const StringFinder&) = delete;
   ~StringFinder();
@@ -49,6 +75,8 @@ class StringFinder {
  private:
   struct Walk;
   std::unique_ptr<Walk> walk_;
+  bool keepFound_ = false;
+  std::vector<FoundString> found_;
 };
 
 }  // namespace hexnote

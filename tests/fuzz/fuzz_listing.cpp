@@ -5,14 +5,20 @@
 //  - the listing reads back into exactly the digits it was written from, and a second pass over it
 //    gives the same listing;
 //  - every annotation follows the count bytes of a string that it describes truly, and whose marks
-//    cover its count and characters, but for the few last bytes a next string may take over.
+//    cover its count and characters, but for the few last bytes a next string may take over;
+//  - the report of the strings (hexnote --strings=1) gives the reference walk's accepted strings;
+//    each line's count and characters are the bytes at its offset, and every annotation of the
+//    listing is one of its lines.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "driver/pipeline.h"
 #include "dump/hex_dump.h"
@@ -34,8 +40,43 @@ void require(bool condition, const char* what) {
   }
 }
 
+using Reported = std::set<std::pair<std::size_t, std::uint32_t>>;  // offset, count
+
+// Reads the report line by line: each line's count and characters must be the bytes at its offset.
+Reported checkReport(const HexDump& dump, const std::string& report) {
+  Reported reported;
+  std::size_t lineStart = 0;
+  while (lineStart < report.size()) {
+    const std::size_t lineEnd = report.find('\n', lineStart);
+    require(lineEnd != std::string::npos, "report line ends");
+    const std::string line = report.substr(lineStart, lineEnd - lineStart);
+    unsigned long long offset = 0;
+    char kind[8] = {};
+    unsigned long count = 0;
+    int head = 0;
+    require(
+        std::sscanf(line.c_str(), "0x%llx\t%7[a-z]\t%lu\t%n", &offset, kind, &count, &head) == 3 &&
+            head > 0,
+        "report line's fields");
+    const bool wide = std::strcmp(kind, "wide") == 0;
+    require(wide || std::strcmp(kind, "narrow") == 0, "report line's kind");
+    const auto at = static_cast<std::int64_t>(offset);
+    require(count == (wide ? hexnote::reference::readU32(dump, at)
+                           : hexnote::reference::readU16(dump, at)),
+            "reported count is the count at its offset");
+    const std::string chars =
+        wide ? hexnote::reference::extractWide(dump, at + 4, static_cast<std::uint32_t>(count))
+             : hexnote::reference::extractNarrow(dump, at + 2, static_cast<std::uint16_t>(count));
+    require(chars.size() == count && line.substr(static_cast<std::size_t>(head)) == chars,
+            "reported characters are the bytes after its count");
+    reported.insert({static_cast<std::size_t>(offset), static_cast<std::uint32_t>(count)});
+    lineStart = lineEnd + 1;
+  }
+  return reported;
+}
+
 // Walks the listing line by line, keeping count of the bytes before each annotation.
-void checkAnnotations(const HexDump& dump, const std::string& listing) {
+void checkAnnotations(const HexDump& dump, const std::string& listing, const Reported& reported) {
   std::size_t bytes = 0;
   std::size_t lineStart = 0;
   while (lineStart < listing.size()) {
@@ -62,6 +103,7 @@ void checkAnnotations(const HexDump& dump, const std::string& listing) {
                                    std::string(hexnote::kLineEnd);
       require(listing.compare(lineStart + hash - 1, expected.size(), expected) == 0,
               "annotation text");
+      require(reported.count({first, count}) == 1, "every annotation is a reported string");
       // The string's count and characters, up to the end of the dump, are marked as one string,
       // except that the next string's count may have taken over its last bytes: at most three.
       const std::size_t end =
@@ -87,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   HexDump dump = hexnote::reference::loadText(text);
   require(dump.marks.size() == dump.byteCount(), "one mark per byte");
-  hexnote::reference::findStrings(dump);
+  const std::vector<hexnote::FoundString> accepted = hexnote::reference::acceptedStrings(dump);
   const std::string listing = hexnote::reference::listingText(dump);
 
   hexnote::PipelineSettings settings;
@@ -109,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(hexnote::reference::listingText(again) == listing,
           "a second pass gives the same listing");
 
-  checkAnnotations(dump, listing);
+  const std::string report = hexnote::test::streamReport(text, 1, settings, &outcome);
+  require(outcome == hexnote::Outcome::Done &&
+              report == hexnote::reference::stringReport(dump, accepted, 1),
+          "the report gives the reference walk's accepted strings");
+  checkAnnotations(dump, listing, checkReport(dump, report));
   return 0;
 }

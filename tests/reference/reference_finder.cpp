@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 
 #include "reference/reference_dump.h"
@@ -103,9 +104,11 @@ void setMarks(HexDump& dump, std::size_t first, std::size_t last, ByteMark mark)
 
 // Everything the walk carries from one position to the next.
 struct StringFinder::Walk {
-  explicit Walk(HexDump& d) : dump(d), count(d.byteCount()), ahead(d) {}
+  Walk(HexDump& d, std::vector<FoundString>* a)
+      : dump(d), accepted(a), count(d.byteCount()), ahead(d) {}
 
   HexDump& dump;
+  std::vector<FoundString>* accepted;
   std::size_t count;
   std::size_t cursor = 0;
   Lookahead ahead;
@@ -115,7 +118,8 @@ struct StringFinder::Walk {
   BadByteTrack wideTracks[2] = {BadByteTrack(dump, 2), BadByteTrack(dump, 2)};
 };
 
-StringFinder::StringFinder(HexDump& dump) : walk_(std::make_unique<Walk>(dump)) {}
+StringFinder::StringFinder(HexDump& dump, std::vector<FoundString>* accepted)
+    : walk_(std::make_unique<Walk>(dump, accepted)) {}
 
 StringFinder::~StringFinder() = default;
 
@@ -142,6 +146,7 @@ std::size_t StringFinder::walkTo(std::size_t limit) {
         if (printable) {
           // When the string ends the dump, the last unit's high byte may be missing.
           setMarks(w.dump, i - 3, std::min(end, count - 1), ByteMark::WideString);
+          if (w.accepted) w.accepted->push_back({i - 3, ByteMark::WideString, last4});
           i = end + 1;
         }
       }
@@ -153,6 +158,10 @@ std::size_t StringFinder::walkTo(std::size_t limit) {
                            : w.ahead.bad() == 0 && w.narrowTrack.from(i + 1 + kSpan) > i + chars;
         if (printable) {
           setMarks(w.dump, i - 1, i + chars, ByteMark::NarrowString);
+          if (w.accepted) {
+            w.accepted->push_back(
+                {i - 1, ByteMark::NarrowString, static_cast<std::uint32_t>(chars)});
+          }
           i += chars;
         }
       }
@@ -166,6 +175,30 @@ std::size_t StringFinder::walkTo(std::size_t limit) {
 }
 
 void findStrings(HexDump& dump) { StringFinder(dump).walkTo(dump.byteCount()); }
+
+std::vector<FoundString> acceptedStrings(HexDump& dump) {
+  std::vector<FoundString> accepted;
+  StringFinder(dump, &accepted).walkTo(dump.byteCount());
+  return accepted;
+}
+
+std::string stringReport(const HexDump& dump, const std::vector<FoundString>& accepted,
+                         std::uint32_t minCount) {
+  std::string report;
+  for (const FoundString& found : accepted) {
+    if (found.count < minCount) continue;
+    const bool wide = found.kind == ByteMark::WideString;
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "0x%08llx", static_cast<unsigned long long>(found.offset));
+    const auto start = static_cast<std::int64_t>(found.offset + (wide ? 4 : 2));
+    report += std::string(offset) + (wide ? "\twide\t" : "\tnarrow\t") +
+              std::to_string(found.count) + "\t" +
+              (wide ? extractWide(dump, start, found.count)
+                    : extractNarrow(dump, start, static_cast<std::uint16_t>(found.count))) +
+              "\n";
+  }
+  return report;
+}
 
 std::string extractWide(const HexDump& dump, std::int64_t start, std::uint32_t n) {
   std::string chars;

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dump/hex_dump.h"
+#include "finder/string_finder.h"
 
 namespace hexnote::reference {
 
@@ -25,12 +27,20 @@ namespace hexnote::reference {
 // time linear in the size of the dump, whatever the data.
 void findStrings(HexDump& dump);
 
+// The same walk, which also tells every string it accepts, in the order it accepts them.
+std::vector<FoundString> acceptedStrings(HexDump& dump);
+
+// What `hexnote --strings=MIN` prints for the accepted strings of `dump`.
+std::string stringReport(const HexDump& dump, const std::vector<FoundString>& accepted,
+                         std::uint32_t minCount);
+
 // The same walk in steps, so that the bytes whose marks are settled can be used while the rest of
 // the dump is still being searched. Walking to the end in any steps marks exactly what findStrings
 // marks.
 class StringFinder {
  public:
-  explicit StringFinder(HexDump& dump);
+  // `accepted`, when given, receives every string the walk accepts.
+  explicit StringFinder(HexDump& dump, std::vector<FoundString>* accepted = nullptr);
   StringFinder(const StringFinder&) = delete;
   StringFinder& operator=(const StringFinder&) = delete;
   ~StringFinder();
