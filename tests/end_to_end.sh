@@ -136,6 +136,41 @@ cp "$fixtures/example.txt" "$work/--check.txt"
 expect "--check in a name" 0 "" -- "$tool" ./ --check.txt
 same_file "--check in a name" "$work/--check.txt" "$fixtures/example.listing"
 
+# --strings: a line for each accepted string, with its offset; the file stays as it is.
+printf '05 00 68 65 6c 6c 6f 02 00 68 69\n01 00 00 00 41 00 ff 03 00 00 00 61 00 62 00 63 00\n' >"$work/strings.txt"
+cp "$work/strings.txt" "$work/strings.orig"
+tab=$'\t'
+expect "--strings" 0 "0x00000000${tab}narrow${tab}5${tab}hello" -- "$tool" --strings strings.txt
+expect "--strings=1" 0 "0x00000000${tab}narrow${tab}5${tab}hello
+0x00000007${tab}narrow${tab}2${tab}hi
+0x0000000b${tab}wide${tab}1${tab}A
+0x00000012${tab}wide${tab}3${tab}abc" -- "$tool" --strings=1 strings.txt
+same_file "--strings leaves the file" "$work/strings.txt" "$work/strings.orig"
+expect "--strings=3 from standard input" 0 "0x00000000${tab}narrow${tab}5${tab}hello
+0x00000012${tab}wide${tab}3${tab}abc" -- bash -c "'$tool' --strings=3 <strings.txt"
+for bad_min in 0 -1 x 4294967296 ''; do
+  expect "--strings=$bad_min" 2 "hexnote: --strings=MIN takes a whole number from 1 to 4294967295
+Try 'hexnote --help' for more information." -- "$tool" --strings="$bad_min" strings.txt
+done
+expect "--strings takes one file" 2 "hexnote: --strings takes one file at most
+Try 'hexnote --help' for more information." -- "$tool" --strings strings.txt strings.txt
+expect "--strings, missing file" 1 "hexnote: missing.txt: No such file or directory" -- \
+  "$tool" --strings missing.txt
+(cd "$work" && yes "05 00 68 65 6c 6c 6f" | head -c 50000000 | "$tool" --strings 2>stderr.txt |
+  head -n 2 >/dev/null
+  exit "${PIPESTATUS[2]}") && ok || bad "--strings into a closed pipe: status $?"
+[ -s "$work/stderr.txt" ] && bad "--strings into a closed pipe: $(cat "$work/stderr.txt")" || ok
+# Against the listing of a real program's bytes: every annotation is one of the reported strings.
+if command -v xxd >/dev/null; then
+  xxd -p "$tool" >"$work/program.txt"
+  "$tool" --strings=1 "$work/program.txt" >"$work/program.strings" && ok || bad "--strings on a program"
+  "$tool" --stdout "$work/program.txt" | grep -o '# String\[[0-9]*\]: ".*"$' |
+    sed 's/# String\[\([0-9]*\)\]: "\(.*\)"$/\1\t\2/' | sort -u >"$work/annotated"
+  cut -f3- "$work/program.strings" | sort -u >"$work/reported"
+  [ -s "$work/annotated" ] && [ -z "$(comm -23 "$work/annotated" "$work/reported")" ] && ok ||
+    bad "--strings: annotations missing from the report: $(comm -23 "$work/annotated" "$work/reported" | head -3)"
+fi
+
 # A binary given by mistake (a NUL byte in its first 64 KiB) is refused in every mode and kept.
 cp "$tool" "$work/program"
 expect "binary in place" 1 "File is not a text hex dump." -- "$tool" program
@@ -147,6 +182,7 @@ same_file "binary in place" "$work/program" "$tool"
 expect "binary from standard input" 1 "hexnote: -: File is not a text hex dump." -- \
   bash -c "'$tool' --stdout <program"
 expect "binary --check" 2 "hexnote: program: File is not a text hex dump." -- "$tool" --check program
+expect "binary --strings" 1 "hexnote: program: File is not a text hex dump." -- "$tool" --strings program
 same_file "binary kept" "$work/program" "$tool"
 # The rule looks at the first 64 KiB only: a NUL past them is dropped like any other character.
 perl -e 'print "41" x 32767, "\0\n42"' >"$work/nul-inside.txt"

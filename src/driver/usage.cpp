@@ -11,6 +11,7 @@ const char* const kUsageText =
        hexnote              (asks "Filename: " and reads one word)
        hexnote --stdout [FILE|-]
        hexnote --check [FILE|-]...
+       hexnote --strings[=MIN] [FILE|-]
 
 Rewrites FILE, a text hex dump, in place as a normalised listing: every byte as
 "0xNN, ", bytes grouped into runs, and after the count of each length-prefixed
@@ -45,6 +46,13 @@ read). With "-" or no FILE, both read the dump from standard input. In these
 modes messages go to standard error as "hexnote: FILE: reason", and a reader
 that goes away (| head) ends the run quietly. They are options only as the
 first argument.
+
+--strings lists every string found with at least MIN characters (default 4),
+one line each, and leaves FILE as it is: the offset of its count among the
+dump's bytes, its kind (narrow or wide), its count and its characters,
+separated by tabs:
+  0x00000002	narrow	5	hello
+  0x00000009	wide	3	abc
 
 On a terminal, a run in place or a check that lasts more than a second shows
 its progress on standard error, and erases it at the end.
