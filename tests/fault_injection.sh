@@ -2,11 +2,14 @@
 # Faults while the file is rewritten: each case checks that the file afterwards is byte for byte
 # either its old content or the complete listing, the exit status and the message, and that no
 # temporary file is left (except after SIGKILL, which no process can clean up after).
-# Usage: fault_injection.sh HEXNOTE PAUSE_LIBRARY FAIL_DATASYNC_LIBRARY
+# Usage: fault_injection.sh HEXNOTE PAUSE_LIBRARY FAIL_DATASYNC_LIBRARY FILE_SYSTEM_SHIM
+#        SUSPEND_IN_WAIT_SCRIPT
 set -u
 tool=$(realpath "$1")  # the tests run in another folder
 pause_library=$(realpath "$2")
 fail_datasync_library=$(realpath "$3")
+file_system_shim=$(realpath "$4")
+suspend_in_wait=$(realpath "$5")
 # Sanitizers reserve address space and want their runtime loaded first: memory limits are then
 # meaningless, and the pause library must be let in after it.
 sanitized=false
@@ -87,6 +90,7 @@ check "a sync fails on the way" 1 "Unable to write file." large.txt large.orig l
   env LD_PRELOAD="$fail_datasync_library" "$tool" large.txt
 
 outcomes=""
+killed_between=0
 for signal in KILL TERM INT; do
   old=0 new=0
   for round in $(seq 12); do
@@ -108,13 +112,19 @@ for signal in KILL TERM INT; do
       continue
     fi
     ok
-    # The listing is written to an unnamed file: not even SIGKILL leaves anything behind.
-    [ "$(temps)" = 0 ] || bad "SIG$signal: temporary file left"
-    find "$work" -name '*.hexnote-*' -delete
+    # The listing is written to an unnamed file: a kill while it is written leaves nothing behind.
+    # Only SIGKILL in the instant between naming it and the rename can; the next run on the file
+    # then removes it.
+    if [ "$(temps)" != 0 ]; then
+      [ "$signal" = KILL ] || bad "SIG$signal: temporary file left"
+      "$tool" large.txt
+      [ "$(temps)" = 0 ] || bad "SIG$signal: the next run left the temporary file"
+      killed_between=$((killed_between + 1))
+    fi
   done
   outcomes="$outcomes SIG$signal: $old old, $new new;"
 done
-echo "killed while writing ($runtime_ms ms a run):$outcomes"
+echo "killed while writing ($runtime_ms ms a run):$outcomes $killed_between between naming and rename"
 
 # Another program acts on the file while the listing is being written: paused at its first fsync,
 # the tool finds the file changed before the rename, and leaves it as the other program left it.
@@ -149,6 +159,119 @@ changed "appended meanwhile" 'echo ff >>file.txt' appended.expected
 changed "replaced meanwhile" 'printf "41 42\n" >new.txt && mv new.txt file.txt' replaced.expected
 changed "removed meanwhile" 'rm file.txt' -
 changed "touched meanwhile" 'touch -d "2001-01-01" file.txt' touched.expected
+
+# What a rewrite keeps, and what it leaves, where the system makes that hard.
+leftovers() { find "$1" -name '.*.hexnote-*' | wc -l; }
+
+# Killed where the file system has no unnamed files (as on a FUSE mount): the named new file is
+# left, and the next run on the same file removes it before it starts.
+tries=0 left=0
+for round in $(seq 8); do
+  cp large.orig shimmed.txt
+  env --default-signal LD_PRELOAD="$file_system_shim" HEXNOTE_NO_TMPFILE=1 "$tool" shimmed.txt &
+  pid=$!
+  delay_ms=$((runtime_ms / 3 + RANDOM % (runtime_ms / 2 + 1)))
+  sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
+  kill -s KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  tries=$((tries + 1))
+  [ "$(leftovers "$work")" != 0 ] && left=$((left + 1))
+  "$tool" shimmed.txt
+  cmp -s shimmed.txt large.new && ok || bad "no unnamed files, round $round: wrong listing after the next run"
+  [ "$(leftovers "$work")" = 0 ] && ok || bad "no unnamed files, round $round: a leftover stays after the next run"
+done
+echo "killed without unnamed files: $tries tries, $left left a file that the next run removed"
+[ "$left" -gt 0 ] || bad "no unnamed files: no kill landed while the named file was there"
+
+# Killed between the new file's naming and the rename (a delay before the rename widens that
+# moment): the next run removes what is left.
+cp small.orig delayed.txt
+env --default-signal LD_PRELOAD="$file_system_shim" HEXNOTE_RENAME_DELAY=5000 "$tool" delayed.txt &
+pid=$!
+for _ in $(seq 500); do [ "$(leftovers "$work")" != 0 ] && break; sleep 0.01; done
+[ "$(leftovers "$work")" != 0 ] && ok || bad "link then rename: the new file was never named"
+kill -s KILL "$pid"
+wait "$pid" 2>/dev/null
+cmp -s delayed.txt small.orig && ok || bad "link then rename: the file changed"
+"$tool" delayed.txt && cmp -s delayed.txt small.new && ok || bad "link then rename: the next run failed"
+[ "$(leftovers "$work")" = 0 ] && ok || bad "link then rename: a leftover stays after the next run"
+
+# A leftover that is not provably ours stays: a live process's, a file of another name.
+sleep 60 &
+alive=$!
+touch ".delayed.txt.hexnote-$alive-0123456789abcdef" ".other.txt.hexnote-99999999-0123456789abcdef"
+"$tool" delayed.txt && ok || bad "others' files: the run failed"
+[ -e ".delayed.txt.hexnote-$alive-0123456789abcdef" ] && [ -e ".other.txt.hexnote-99999999-0123456789abcdef" ] &&
+  ok || bad "others' files: a file that may be somebody's was removed"
+kill "$alive"
+rm -f .*.hexnote-*
+
+if [ "$(id -u)" = 0 ]; then
+  # Without /proc (a container, a chroot): the new file is named from the start.
+  cp small.orig noproc.txt
+  if unshare -m sh -c "umount -l /proc && exec '$tool' noproc.txt"; then
+    cmp -s noproc.txt small.new && ok || bad "no /proc: wrong listing"
+  else
+    bad "no /proc: the rewrite failed"
+  fi
+  [ "$(leftovers "$work")" = 0 ] && ok || bad "no /proc: a file left"
+
+  # An append-only folder would keep the new file's name for ever: refused before anything is made.
+  mkdir appendonly && cp small.orig appendonly/f.txt
+  if chattr +a appendonly 2>/dev/null; then
+    check "append-only folder" 1 "Unable to write file." appendonly/f.txt small.orig small.orig -- \
+      "$tool" appendonly/f.txt
+    [ "$(ls -A appendonly)" = f.txt ] && ok || bad "append-only folder: left $(ls -A appendonly)"
+    chattr -a appendonly
+  else
+    echo "skipped: the append-only folder needs chattr on a file system with it"
+  fi
+  rm -rf appendonly
+
+  # Inode flags (chattr +S, +d) stay where the file system has them.
+  cp small.orig flags.txt
+  if chattr +S +d flags.txt 2>/dev/null; then
+    "$tool" flags.txt && cmp -s flags.txt small.new && ok || bad "flags: the rewrite failed"
+    [[ "$(lsattr flags.txt)" == *S*d* ]] && ok || bad "flags: $(lsattr flags.txt)"
+  fi
+
+  # An ordinary user: their set-ID bits stay; a group they are not in cannot be kept, and then the
+  # new group gains nothing; another user's file is not taken over.
+  if command -v setpriv >/dev/null; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 755 "$work"
+    mkdir -m 777 users
+    cp small.orig users/setid.txt && chown 65534:65534 users/setid.txt && chmod 6775 users/setid.txt
+    "${as_user[@]}" "$tool" users/setid.txt && cmp -s users/setid.txt small.new && ok ||
+      bad "set-ID bits: the rewrite failed"
+    [ "$(stat -c '%a %U:%G' users/setid.txt)" = "6775 nobody:nogroup" ] && ok ||
+      bad "set-ID bits: $(stat -c '%a %U:%G' users/setid.txt)"
+
+    cp small.orig users/group.txt && chown 65534:0 users/group.txt && chmod 2775 users/group.txt
+    "${as_user[@]}" "$tool" users/group.txt && cmp -s users/group.txt small.new && ok ||
+      bad "a group not kept: the rewrite failed"
+    [ "$(stat -c '%a %U:%G' users/group.txt)" = "755 nobody:nogroup" ] && ok ||
+      bad "a group not kept: $(stat -c '%a %U:%G' users/group.txt), wanted 755 nobody:nogroup"
+
+    cp small.orig users/theirs.txt && chown 1:1 users/theirs.txt && chmod 666 users/theirs.txt
+    check "another user's file" 1 "Unable to write file." users/theirs.txt small.orig small.orig -- \
+      "${as_user[@]}" "$tool" users/theirs.txt
+    [ "$(stat -c '%u:%g' users/theirs.txt)" = 1:1 ] && ok || bad "another user's file: owner changed"
+    [ "$(leftovers "$work")" = 0 ] && ok || bad "ordinary user: a file left"
+    rm -rf users
+    chmod 700 "$work"
+  fi
+else
+  echo "skipped: no /proc, append-only folders, flags and other users need root"
+fi
+
+# Ctrl-Z while the tool waits for a key: the terminal is restored while it is stopped, and set
+# again when it goes on.
+if command -v python3 >/dev/null; then
+  timeout 60 python3 "$suspend_in_wait" "$tool" && ok || bad "Ctrl-Z in the key wait"
+else
+  echo "skipped: Ctrl-Z in the key wait needs python3"
+fi
 
 # Memory limits from below what the tool needs to start to well above what it uses: it either
 # rewrites the file or says it could not, never aborts, and the file is old or new.

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 #endif
@@ -56,6 +57,26 @@ extern "C" void restoreTerminal(int signal) {
   ::raise(signal);
 }
 
+// The settings while the key is awaited, and how a stop (Ctrl-Z) is handled meanwhile: the shell
+// gets its terminal back as it was while the job is stopped, and the wait gets its own settings
+// back when it goes on.
+termios gRaw{};
+struct sigaction gSuspend {};
+
+extern "C" void suspendWait(int) {
+  const int savedErrno = errno;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);  // stopped here until continued
+  ::sigaction(SIGTSTP, &gSuspend, nullptr);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &gRaw);
+  errno = savedErrno;
+}
+
 // What the Windows command processor's "pause" does: one key, whatever was typed before it
 // discarded. Only where somebody sees the message and can answer: standard input and output both
 // a terminal, and the tool in the foreground of it (in the background, touching the terminal would
@@ -73,15 +94,29 @@ void waitForKey() {
     ::sigaction(kWaitSignals[k], nullptr, &previous[k]);
     if (previous[k].sa_handler != SIG_IGN) ::sigaction(kWaitSignals[k], &restore, nullptr);
   }
+  gRaw = gSaved;
+  gRaw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  gRaw.c_cc[VMIN] = 1;
+  gRaw.c_cc[VTIME] = 0;
+  gSuspend.sa_handler = suspendWait;
+  sigemptyset(&gSuspend.sa_mask);
+  gSuspend.sa_flags = SA_RESTART;
+  struct sigaction previousSuspend {};
+  ::sigaction(SIGTSTP, nullptr, &previousSuspend);
+  if (previousSuspend.sa_handler != SIG_IGN) ::sigaction(SIGTSTP, &gSuspend, nullptr);
   std::cout << "Press any key to continue . . . " << std::flush;
-  termios raw = gSaved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &gRaw);
   char key = 0;
-  [[maybe_unused]] const ssize_t got = ::read(STDIN_FILENO, &key, 1);
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  // A stop that comes now waits until the terminal is as it was.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+  ::sigaction(SIGTSTP, &previousSuspend, nullptr);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &gSaved);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   for (std::size_t k = 0; k < std::size(kWaitSignals); ++k) {
     ::sigaction(kWaitSignals[k], &previous[k], nullptr);
   }

@@ -48,6 +48,9 @@ class AtomicFile {
 
  private:
   void discard();
+  // Gives the new file the file's owner, group, mode, extended attributes and inode flags; where
+  // the group cannot be kept, narrows the mode so that the new group gains nothing.
+  bool takeOverMetadata();
   // A new name for the new file, under which nothing is likely to stand.
   const char* nextTempName();
 
@@ -58,6 +61,7 @@ class AtomicFile {
   int readFd_ = -1;       // the file as it was read
   bool unnamed_ = false;  // the new file has no name yet
   std::uint64_t device_ = 0, inode_ = 0, size_ = 0;
+  unsigned owner_ = 0, group_ = 0, mode_ = 0;
   std::int64_t modified_ = 0, modifiedNs_ = 0, changed_ = 0, changedNs_ = 0;
   std::uint64_t seed_ = 1;
   char tempBuffer_[256] = {};

@@ -1,9 +1,14 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -121,17 +126,96 @@ bool mayReplace(const struct stat& folder, uid_t owner) {
   return user == 0 || user == owner || user == folder.st_uid;
 }
 
+// The inode flags (chattr) of an open file or folder, 0 where the file system has none.
+int inodeFlags(int fd) {
+  int flags = 0;
+  return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? flags : 0;
+}
+
+// The flags a user sets on a file for how it is kept (chattr +S, +A, +d, +c), which the new file
+// takes over. Not append-only or immutable, which a file being replaced cannot have.
+constexpr int kKeptFlags = FS_SYNC_FL | FS_NOATIME_FL | FS_NODUMP_FL | FS_COMPR_FL | FS_NOCOMP_FL;
+
+bool copyFlags(int from, int to) {
+  const int kept = inodeFlags(from) & kKeptFlags;
+  if (kept == 0) return true;
+  int flags = inodeFlags(to);
+  flags |= kept;
+  return ::ioctl(to, FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+// The mode the new file may have when its group is not the file's: the group's bits are what the
+// new group had before (it counted among the others), and the others' bits what those of the old
+// group who are not in the new one had (the group's); no set-group-ID bit for a group it was not
+// set for. Nobody is granted anything new.
+mode_t narrowedForNewGroup(mode_t mode) {
+  const mode_t group = (mode >> 3) & 07;
+  const mode_t others = mode & 07;
+  const mode_t both = group & others;
+  return (mode & (S_ISUID | S_ISVTX | S_IRWXU)) | both << 3 | both;
+}
+
+// The name a new file for `name` gets: hidden, with the process's id so that a later run can tell
+// a leftover of a process that is gone, and a random part. Cut short enough for any name.
+void tempNameFor(const std::string& name, std::uint64_t random, char* out, std::size_t size) {
+  std::snprintf(out, size, ".%.200s.hexnote-%ld-%016" PRIx64, name.c_str(),
+                static_cast<long>(::getpid()), random);
+}
+
+// Whether `entry` is the name of a new file for `name` that a process of this user left behind
+// when it was killed: named as tempNameFor names it, for a process that is gone, owned by this
+// user, a regular file with no other link, and not locked (the process that makes it holds a lock
+// on it until it is done). Anything less, and it may still be somebody's.
+bool isDeadLeftover(int folder, const std::string& name, const char* entry) {
+  char prefix[256];
+  std::snprintf(prefix, sizeof prefix, ".%.200s.hexnote-", name.c_str());
+  const std::size_t length = std::strlen(prefix);
+  if (std::strncmp(entry, prefix, length) != 0) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long pid = std::strtol(entry + length, &end, 10);
+  if (errno != 0 || end == entry + length || pid <= 0 || *end != '-' ||
+      std::strlen(end + 1) != 16 || std::strspn(end + 1, "0123456789abcdef") != 16) {
+    return false;
+  }
+  if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
+  const int fd = ::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool dead = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+                    info.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return dead;
+}
+
+// Removes what killed runs on the same file left in its folder, and nothing else.
+void removeDeadLeftovers(int folder, const std::string& name) {
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* entries = ::fdopendir(listed);
+  if (entries == nullptr) {
+    ::close(listed);
+    return;
+  }
+  std::vector<std::string> dead;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (entry->d_name[0] == '.' && isDeadLeftover(folder, name, entry->d_name)) {
+      dead.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(entries);
+  for (const std::string& leftover : dead) ::unlinkat(folder, leftover.c_str(), 0);
+}
+
 }  // namespace
 
 AtomicFile::~AtomicFile() { discard(); }
 
 const char* AtomicFile::nextTempName() {
-  // Named after the file, so that a leftover is recognised; cut short enough for any name.
   seed_ ^= seed_ << 13;
   seed_ ^= seed_ >> 7;
   seed_ ^= seed_ << 17;
-  std::snprintf(tempBuffer_, sizeof tempBuffer_, ".%.200s.hexnote-%016llx", name_.c_str(),
-                static_cast<unsigned long long>(seed_));
+  tempNameFor(name_, seed_, tempBuffer_, sizeof tempBuffer_);
   return tempBuffer_;
 }
 
@@ -144,6 +228,9 @@ AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {
   if (named.st_dev != read.st_dev || named.st_ino != read.st_ino) return Result::Changed;
   device_ = read.st_dev;
   inode_ = read.st_ino;
+  owner_ = read.st_uid;
+  group_ = read.st_gid;
+  mode_ = read.st_mode & 07777;
   size_ = static_cast<std::uint64_t>(read.st_size);
   modified_ = read.st_mtim.tv_sec;
   modifiedNs_ = read.st_mtim.tv_nsec;
@@ -156,6 +243,16 @@ AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {
       ::fstat(folder_, &folder) != 0 || !mayReplace(folder, read.st_uid)) {
     return Result::Failed;
   }
+  // Only the privileged may give a file to another user. Made by anybody else, the new file would
+  // be theirs: the owner would lose it, and the user gain the right to change who may do what.
+  if (::geteuid() != 0 && ::geteuid() != read.st_uid) return Result::Failed;
+  // A folder that only takes new names (chattr +a) would keep the new file's name for ever; an
+  // append-only or immutable file cannot be replaced. Both are seen before anything is made.
+  if ((inodeFlags(folder_) & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0 ||
+      (inodeFlags(readFd) & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) {
+    return Result::Failed;
+  }
+  removeDeadLeftovers(folder_, name_);
 
   // A file size limit must fail the write, not kill the process halfway.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -165,8 +262,12 @@ AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {
   std::random_device random;
   seed_ = static_cast<std::uint64_t>(random()) << 32 | random() | 1;
 
-  // Unnamed first: a kill while it is being written then leaves nothing behind.
-  fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  // Unnamed first: a kill while it is being written then leaves nothing behind. It is given its
+  // name through /proc, so where that is missing (a container, a chroot) it is named from the
+  // start.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  }
   unnamed_ = fd_ >= 0;
   if (!unnamed_) {
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
@@ -183,21 +284,8 @@ AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {
     }
     if (fd_ < 0) return Result::Failed;
   }
-
-  // Owner and group first: changing them can clear set-id bits that the mode then restores. An
-  // ACL that the folder's default gave the new file goes, so that the mode is the whole story until
-  // the file's own attributes come, the ACL among them, which match its mode.
-  if (::fchown(fd_, read.st_uid, read.st_gid) != 0) {
-    [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), read.st_gid);
-  }
-  if (::fremovexattr(fd_, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP) {
-    discard();
-    return Result::Failed;
-  }
-  if (::fchmod(fd_, read.st_mode & 07777) != 0 || !copyAttributes(readFd, fd_)) {
-    discard();
-    return Result::Failed;
-  }
+  // Held until the new file is done with: a later run takes a file it cannot lock for somebody's.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
   try {
     sync_ = std::make_unique<BackgroundSync>(fd_);
   } catch (const std::exception&) {
@@ -234,11 +322,30 @@ bool AtomicFile::write(const char* data, std::size_t size) {
   return true;
 }
 
+bool AtomicFile::takeOverMetadata() {
+  // After the last write, which clears the set-ID bits and file capabilities of a file written by
+  // an ordinary user. Owner and group first: changing them clears them too, and the mode and the
+  // attributes then put them back. An ACL that the folder's default gave the new file goes, so that
+  // the mode is the whole story until the file's own attributes come, the ACL among them.
+  mode_t mode = mode_;
+  if (::fchown(fd_, owner_, group_) != 0) {
+    // open() made sure the owner is this user's own; a group this user is not in cannot be kept.
+    if (::fchown(fd_, owner_, static_cast<gid_t>(-1)) != 0) return false;
+    struct stat made {};
+    if (::fstat(fd_, &made) != 0) return false;
+    if (made.st_gid != group_) mode = narrowedForNewGroup(mode);
+  }
+  if (::fremovexattr(fd_, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP) {
+    return false;
+  }
+  return copyAttributes(readFd_, fd_) && ::fchmod(fd_, mode) == 0 && copyFlags(readFd_, fd_);
+}
+
 AtomicFile::Result AtomicFile::commit() {
   if (fd_ < 0) return Result::Failed;
   const bool syncedAhead = !sync_ || sync_->stop();
   sync_.reset();
-  if (!syncedAhead || ::fsync(fd_) != 0) {
+  if (!syncedAhead || !takeOverMetadata() || ::fsync(fd_) != 0) {
     discard();
     return Result::Failed;
   }

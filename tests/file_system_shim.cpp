@@ -1,0 +1,38 @@
+// Preloaded into the tool by the fault tests (LD_PRELOAD) to play a file system that lacks
+// something, or a moment that is hard to hit:
+//   HEXNOTE_NO_TMPFILE=1      unnamed files cannot be made (as on a FUSE mount): EOPNOTSUPP
+//   HEXNOTE_RENAME_DELAY=MS   every rename waits MS milliseconds first, so that a kill can land
+//                             between the new file's naming and the rename
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+  using Openat = int (*)(int, const char*, int, ...);
+  static const auto real = reinterpret_cast<Openat>(dlsym(RTLD_NEXT, "openat"));
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("HEXNOTE_NO_TMPFILE") != nullptr) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return real(folder, path, flags, mode);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  using Renameat = int (*)(int, const char*, int, const char*);
+  static const auto real = reinterpret_cast<Renameat>(dlsym(RTLD_NEXT, "renameat"));
+  if (const char* delay = std::getenv("HEXNOTE_RENAME_DELAY")) {
+    ::usleep(static_cast<useconds_t>(std::atoi(delay)) * 1000);
+  }
+  return real(fromFolder, from, toFolder, to);
+}
