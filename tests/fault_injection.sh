@@ -207,9 +207,12 @@ kill "$alive"
 rm -f .*.hexnote-*
 
 if [ "$(id -u)" = 0 ]; then
-  # Without /proc (a container, a chroot): the new file is named from the start.
+  # Without /proc (a container, a chroot): the new file is named from the start. (The sanitizers'
+  # runtime needs /proc itself.)
   cp small.orig noproc.txt
-  if unshare -m sh -c "umount -l /proc && exec '$tool' noproc.txt"; then
+  if [ "$sanitized" = true ]; then
+    echo "skipped: no /proc, under a sanitizer"
+  elif unshare -m sh -c "umount -l /proc && exec '$tool' noproc.txt"; then
     cmp -s noproc.txt small.new && ok || bad "no /proc: wrong listing"
   else
     bad "no /proc: the rewrite failed"

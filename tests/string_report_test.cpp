@@ -162,7 +162,7 @@ TEST(StringReport, ReadFailure) {
   const std::string text = hexOf(Bytes(200000, 0x41));
   test::StringText source{text, 100000};
   const Outcome outcome = renderStrings(
-      source, [](std::string_view) { return true; }, 1, text.size(), {}, fine(4096, true));
+      source, [](std::string_view) { return true; }, 1, text.size(), 0, {}, fine(4096, true));
   EXPECT_EQ(outcome, Outcome::ReadError);
 }
 

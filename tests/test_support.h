@@ -79,7 +79,7 @@ inline std::string streamReport(std::string_view text, std::uint32_t minCount,
         report.append(block);
         return true;
       },
-      minCount, text.size(), {}, settings);
+      minCount, text.size(), 0, {}, settings);
   if (outcome != nullptr) *outcome = result;
   return report;
 }

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "driver/dump_input.h"
-#include "dump/text_kind.h"
 #include "listing/atomic_file.h"
 #include "listing/background_writer.h"
 
@@ -14,8 +13,7 @@ namespace {
 Outcome annotate(const std::string& path, const ProgressReport& progress, Outcome& failure) {
   DumpInput input;
   if (!input.open(path)) return Outcome::CannotOpen;
-  TextSource& text = input.text();
-  switch (sniffText(text)) {
+  switch (input.inspect()) {
     case TextKind::Text:
       break;
     case TextKind::Binary:
@@ -23,6 +21,7 @@ Outcome annotate(const std::string& path, const ProgressReport& progress, Outcom
     case TextKind::Unreadable:
       return Outcome::ReadError;
   }
+  TextSource& text = input.text();
   // Declared in this order so that the writer's thread is joined before the file it writes to is
   // committed or thrown away.
   AtomicFile output;

@@ -22,6 +22,17 @@ DumpInput::~DumpInput() {
 #endif
 }
 
+TextKind DumpInput::inspect() {
+  TextInspection inspection = inspectText(*text_);
+  if (inspection.kind != TextKind::Text || !inspection.layout) return inspection.kind;
+  layout_ = std::move(inspection.layout);
+  reader_ = std::make_unique<LayoutReader>(*text_, *layout_);
+  LayoutReader* reader = reader_.get();
+  decoded_ = std::make_unique<SpooledText>(
+      [reader](char* buffer, std::size_t size) { return reader->read(buffer, size); });
+  return decoded_->open() ? TextKind::Text : TextKind::Unreadable;
+}
+
 bool DumpInput::openStandardInput() {
   auto spooled = std::make_unique<SpooledText>(0);
   if (!spooled->open()) {

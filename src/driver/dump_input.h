@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "dump/layout_reader.h"
+#include "dump/text_kind.h"
 #include "dump/text_source.h"
 
 namespace hexnote {
@@ -27,7 +29,17 @@ class DumpInput {
   // Reads standard input instead. False when no temporary file can be made to keep it in.
   bool openStandardInput();
 
-  TextSource& text() { return *text_; }
+  // Looks at the start of the text: binary data, or a text, which from now on text() gives as the
+  // engine reads it (a dump in a tool's layout as the pairs it shows). Unreadable when the read
+  // failed or no temporary file could be made for the decoded text.
+  TextKind inspect();
+
+  // The text as the engine reads it.
+  TextSource& text() { return decoded_ ? *decoded_ : *text_; }
+  // The text as it is in the file.
+  TextSource& original() { return *text_; }
+  // The offset of the first byte as the dump numbers it (xxd -s, say), 0 for a loose dump.
+  std::uint64_t firstOffset() const { return layout_ ? layout_->firstOffset : 0; }
 
   // Why open() or openStandardInput() failed: the system's error number, or kNotAFile for a folder,
   // a pipe or a device, which open() refuses by itself.
@@ -47,6 +59,9 @@ class DumpInput {
   int openError_ = 0;
   std::uint64_t size_ = 0;
   std::unique_ptr<TextSource> text_;
+  std::optional<Layout> layout_;
+  std::unique_ptr<LayoutReader> reader_;  // before decoded_, which reads through it
+  std::unique_ptr<SpooledText> decoded_;
 };
 
 }  // namespace hexnote

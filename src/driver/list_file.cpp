@@ -14,7 +14,6 @@
 #endif
 
 #include "driver/dump_input.h"
-#include "dump/text_kind.h"
 
 namespace hexnote {
 namespace {
@@ -24,7 +23,7 @@ ListResult openDump(DumpInput& input, const std::string& path) {
   if (!(path == "-" ? input.openStandardInput() : input.open(path))) {
     return {Outcome::CannotOpen, input.openError()};
   }
-  switch (sniffText(input.text())) {
+  switch (input.inspect()) {
     case TextKind::Text:
       return {};
     case TextKind::Binary:
@@ -32,7 +31,7 @@ ListResult openDump(DumpInput& input, const std::string& path) {
     case TextKind::Unreadable:
       break;
   }
-  return {Outcome::ReadError, input.text().error()};
+  return {Outcome::ReadError, input.original().error()};
 }
 
 // Writes all of `block` to `out`; `closed` is set when the reader has gone away, `error` to why a
@@ -56,7 +55,7 @@ bool writeAll(int out, std::string_view block, bool& closed, int& error) {
 }
 
 // Renders what is asked of the text into a sink.
-using Render = std::function<Outcome(TextSource& text, const BlockSink& sink, std::uint64_t size)>;
+using Render = std::function<Outcome(DumpInput& input, const BlockSink& sink)>;
 
 ListResult write(const std::string& path, int out, const Render& render) {
   DumpInput input;
@@ -71,7 +70,7 @@ ListResult write(const std::string& path, int out, const Render& render) {
     refused = true;
     return false;
   };
-  const Outcome outcome = render(input.text(), sink, input.size());
+  const Outcome outcome = render(input, sink);
   if (closed) return {};
   if (outcome == Outcome::ReadError) return {outcome, input.text().error()};
   // A listing that was not written out failed at standard output, unless there was no memory to
@@ -84,7 +83,7 @@ ListResult check(const std::string& path, const ProgressReport& progress) {
   if (const ListResult opened = openDump(input, path); opened.outcome != Outcome::Done) {
     return opened;
   }
-  TextSource& text = input.text();
+  TextSource& text = input.original();
   // The listing, as it comes, against the text at the same place.
   std::uint64_t at = 0;
   bool differs = false;
@@ -107,11 +106,13 @@ ListResult check(const std::string& path, const ProgressReport& progress) {
     }
     return true;
   };
-  const Outcome outcome = renderListing(text, sink, input.size(), {}, progress);
+  const Outcome outcome = renderListing(input.text(), sink, input.size(), {}, progress);
   if (differs && !unread) return {Outcome::Differs};
   // A check writes nothing: a listing it could not make (no memory to render with) is a dump it
   // could not read.
-  if (unread || outcome != Outcome::Done) return {Outcome::ReadError, text.error()};
+  if (unread || outcome != Outcome::Done) {
+    return {Outcome::ReadError, unread ? text.error() : input.text().error()};
+  }
   // The listing matched so far: the text must end where it ends.
   char more = 0;
   const std::int64_t got = text.readAt(at, &more, 1);
@@ -123,8 +124,8 @@ ListResult check(const std::string& path, const ProgressReport& progress) {
 
 ListResult writeListingTo(const std::string& path, int out, const ProgressReport& progress) {
   try {
-    return write(path, out, [&](TextSource& text, const BlockSink& sink, std::uint64_t size) {
-      return renderListing(text, sink, size, {}, progress);
+    return write(path, out, [&](DumpInput& input, const BlockSink& sink) {
+      return renderListing(input.text(), sink, input.size(), {}, progress);
     });
   } catch (const std::exception&) {  // out of memory
     return {Outcome::ReadError};
@@ -133,8 +134,8 @@ ListResult writeListingTo(const std::string& path, int out, const ProgressReport
 
 ListResult writeStringsTo(const std::string& path, int out, std::uint32_t minCount) {
   try {
-    return write(path, out, [&](TextSource& text, const BlockSink& sink, std::uint64_t size) {
-      return renderStrings(text, sink, minCount, size);
+    return write(path, out, [&](DumpInput& input, const BlockSink& sink) {
+      return renderStrings(input.text(), sink, minCount, input.size(), input.firstOffset());
     });
   } catch (const std::exception&) {  // out of memory
     return {Outcome::ReadError};

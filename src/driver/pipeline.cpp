@@ -249,15 +249,18 @@ class Renderer : public Delivery {
 // ahead of it.
 class Reporter : public Delivery {
  public:
-  Reporter(const BlockSink& sink, std::size_t blockSize, std::uint32_t minCount)
-      : out_(sink, blockSize), minCount_(minCount) {}
+  Reporter(const BlockSink& sink, std::size_t blockSize, std::uint32_t minCount,
+           std::uint64_t firstOffset)
+      : out_(sink, blockSize), minCount_(minCount), firstOffset_(firstOffset) {}
 
   bool deliver(const DumpWindow& window, std::uint64_t, std::uint64_t,
                const std::vector<FoundString>& found) override {
     for (const FoundString& string : found) {
       if (string.count < minCount_) continue;
       if (!out_.settle()) return false;
-      putReportHead(string, out_);
+      FoundString shown = string;
+      shown.offset += firstOffset_;
+      putReportHead(shown, out_);
       if (!putCharacters(window, string)) return false;
       putReportEnd(out_);
     }
@@ -294,6 +297,7 @@ class Reporter : public Delivery {
 
   BlockBuffer out_;
   std::uint32_t minCount_;
+  std::uint64_t firstOffset_;
   bool failed_ = false;
 };
 
@@ -371,10 +375,10 @@ Outcome renderListing(TextSource& text, const BlockSink& sink, std::uint64_t exp
 }
 
 Outcome renderStrings(TextSource& text, const BlockSink& sink, std::uint32_t minCount,
-                      std::uint64_t expectedSize, const ProgressReport& progress,
-                      const PipelineSettings& settings) {
+                      std::uint64_t expectedSize, std::uint64_t firstOffset,
+                      const ProgressReport& progress, const PipelineSettings& settings) {
   const MakeDelivery makeReporter = [&](std::uint64_t expected) {
-    return std::make_unique<Reporter>(sink, blockSizeFor(expected), minCount);
+    return std::make_unique<Reporter>(sink, blockSizeFor(expected), minCount, firstOffset);
   };
   return streamGuarded(text, makeReporter, true, expectedSize, {}, progress, settings);
 }

@@ -50,10 +50,11 @@ Outcome renderListing(TextSource& text, const BlockSink& sink, std::uint64_t exp
 
 // Renders the report of the strings the walk accepts with at least `minCount` characters (see
 // listing/string_report.h) into `sink`, as the walk goes, in the same bounded memory as a listing.
-// Returns Done, ReadError or WriteError, as renderListing.
+// Offsets count from `firstOffset`, the offset of the dump's first byte. Returns Done, ReadError
+// or WriteError, as renderListing.
 Outcome renderStrings(TextSource& text, const BlockSink& sink, std::uint32_t minCount,
-                      std::uint64_t expectedSize, const ProgressReport& progress = {},
-                      const PipelineSettings& settings = {});
+                      std::uint64_t expectedSize, std::uint64_t firstOffset = 0,
+                      const ProgressReport& progress = {}, const PipelineSettings& settings = {});
 
 }  // namespace hexnote
 

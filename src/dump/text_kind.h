@@ -1,10 +1,14 @@
-// Whether a file given to the tool is a text hex dump at all. A binary given by mistake (the
-// program itself, not its `xxd -p`) would otherwise be rewritten as a listing of junk pairs.
+// What a file given to the tool holds: a text hex dump in the loose layout, a dump in the layout
+// of one of the tools people use, or binary data. A binary given by mistake (the program itself,
+// not its `xxd -p`) would otherwise be rewritten as a listing of junk pairs, and a tool's dump read
+// loosely would take its offsets and text column for bytes.
 #ifndef HEXNOTE_DUMP_TEXT_KIND_H_
 #define HEXNOTE_DUMP_TEXT_KIND_H_
 
 #include <cstddef>
+#include <optional>
 
+#include "dump/dump_layout.h"
 #include "dump/text_source.h"
 
 namespace hexnote {
@@ -15,11 +19,17 @@ enum class TextKind {
   Unreadable,  // the read failed
 };
 
-// How far a text is looked at: the rule git, grep and diff use for telling binary data from text.
+// How far a text is looked at: the rule git, grep and diff use for telling binary data from text,
+// and where the layout of a dump is recognised.
 constexpr std::size_t kSniffSize = std::size_t{64} << 10;
 
-// Reads the first kSniffSize characters of `text` (fewer if it is shorter) and looks for a NUL.
-TextKind sniffText(TextSource& text);
+struct TextInspection {
+  TextKind kind = TextKind::Text;
+  std::optional<Layout> layout;  // for a text in a tool's layout
+};
+
+// Reads the first kSniffSize characters of `text` (fewer if it is shorter) and tells what it holds.
+TextInspection inspectText(TextSource& text);
 
 }  // namespace hexnote
 

@@ -109,6 +109,9 @@ std::int64_t FileText::readAt(std::uint64_t offset, char* buffer, std::size_t si
   return got;
 }
 
+SpooledText::SpooledText(int fd)
+    : in_([fd](char* buffer, std::size_t size) { return readSome(fd, buffer, size); }) {}
+
 SpooledText::~SpooledText() {
 #ifdef _WIN32
   if (spool_ >= 0) _close(spool_);
@@ -130,7 +133,8 @@ std::int64_t SpooledText::readAt(std::uint64_t offset, char* buffer, std::size_t
     std::unique_ptr<char[]> chunk;
     while (!ended_ && !failed_ && kept_ < offset + size) {
       if (!chunk) chunk = std::make_unique<char[]>(kChunk);
-      const std::int64_t got = readSome(in_, chunk.get(), kChunk);
+      errno = 0;
+      const std::int64_t got = in_(chunk.get(), kChunk);
       if (got < 0 ||
           (got > 0 && !writeFileAt(spool_, kept_, chunk.get(), static_cast<std::size_t>(got)))) {
         noteError(errno);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace hexnote {
@@ -47,8 +48,13 @@ class FileText : public TextSource {
 // without ever being held in memory.
 class SpooledText : public TextSource {
  public:
-  // `fd` stays the caller's.
-  explicit SpooledText(int fd) : in_(fd) {}
+  // Gives the stream's next characters: up to `size` of them into `buffer`, how many, 0 at its
+  // end, or -1 when it failed (with errno set where the system said why).
+  using Stream = std::function<std::int64_t(char* buffer, std::size_t size)>;
+
+  // Reads the open descriptor `fd`, which stays the caller's.
+  explicit SpooledText(int fd);
+  explicit SpooledText(Stream stream) : in_(std::move(stream)) {}
   SpooledText(const SpooledText&) = delete;
   SpooledText& operator=(const SpooledText&) = delete;
   ~SpooledText() override;
@@ -59,7 +65,7 @@ class SpooledText : public TextSource {
   std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override;
 
  private:
-  int in_;
+  Stream in_;
   int spool_ = -1;
   std::mutex mutex_;        // over reading the stream into the spool
   std::uint64_t kept_ = 0;  // characters in the spool
