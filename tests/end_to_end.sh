@@ -171,6 +171,80 @@ if command -v xxd >/dev/null; then
     bad "--strings: annotations missing from the report: $(comm -23 "$work/annotated" "$work/reported" | head -3)"
 fi
 
+# The dumps of other tools, read as the bytes they show: saved outputs of each layout give the
+# listing of the same bytes as `xxd -p` (with -u, upper-case pairs; with -s 3, the bytes from 3 on).
+for dump in "$fixtures"/layouts/save*.*; do
+  case $dump in
+    *.listing) continue ;;
+    *-s3-*) expected=$fixtures/layouts/save-s3.listing ;;
+    *-u-*) expected=$fixtures/layouts/save-u.listing ;;
+    *) expected=$fixtures/layouts/save.listing ;;
+  esac
+  name=$(basename "$dump")
+  "$tool" --stdout "$dump" >"$work/layout.out" && ok || bad "layout $name: status $?"
+  same_file "layout $name" "$work/layout.out" "$expected"
+  cp "$dump" "$work/$name"
+  expect "layout $name, --check" 1 "$name would change." -- "$tool" --check "$name"
+  expect "layout $name, in place" 0 "" -- "$tool" "$name"
+  same_file "layout $name, in place" "$work/$name" "$expected"
+done
+# --strings counts offsets as the dump does: from 3 after xxd -s 3.
+expect "layout --strings, xxd -s 3" 0 "0x00000047${tab}wide${tab}3${tab}abc" -- \
+  "$tool" --strings=3 "$fixtures/layouts/save-s3-g1.xxd"
+# A line past the first 64 KiB that breaks the layout: unreadable, the file as it was.
+perl -e 'for my $row (0 .. 3999) { printf("%08x: 4142 4344 4546 4748 494a 4b4c 4d4e 4f50  ABCDEFGHIJKLMNOP\n", $row * 16) }' \
+  >"$work/broken.xxd"
+sed -i 's/^00009c40: 4142/00009c40: 4143/' "$work/broken.xxd"
+cp "$work/broken.xxd" "$work/broken.orig"
+expect "layout broken past its start" 1 "Unable to read file." -- "$tool" broken.xxd
+same_file "layout broken past its start" "$work/broken.xxd" "$work/broken.orig"
+expect "layout broken past its start, --stdout" 1 "hexnote: broken.xxd: Unable to read file." -- \
+  "$tool" --stdout broken.xxd
+# Round trips through the tools themselves, on real files: a program, a PNG and a .pyc, small and
+# with long runs of zeros, so that `*` lines appear.
+if command -v xxd >/dev/null && command -v hexdump >/dev/null && command -v od >/dev/null &&
+  command -v python3 >/dev/null; then
+  python3 - "$work" <<'PY'
+import py_compile, struct, sys, zlib
+folder = sys.argv[1]
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+rows = b"".join(b"\0" + bytes(96) for _ in range(32))
+with open(folder + "/image.png", "wb") as png:
+    png.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 32, 32, 8, 2, 0, 0, 0)) +
+              chunk(b"tEXt", b"Comment\0made for a test") + chunk(b"IDAT", zlib.compress(rows, 0)) +
+              chunk(b"IEND", b""))
+with open(folder + "/module.py", "w") as source:
+    source.write("NAME = 'a string'\ndef f():\n    return [0] * 100, 'another'\n")
+py_compile.compile(folder + "/module.py", cfile=folder + "/module.pyc")
+PY
+  cp "$tool" "$work/program"
+  for binary in program image.png module.pyc; do
+    (cd "$work" && xxd -p "$binary" | "$tool" --stdout >plain.listing &&
+      xxd -p -u "$binary" | "$tool" --stdout >upper.listing &&
+      xxd -p -s 100 "$binary" | "$tool" --stdout >skipped.listing) || bad "round trip $binary: xxd -p"
+    while read -r expected layout; do
+      (cd "$work" && $layout "$binary" >layout.txt && "$tool" --stdout layout.txt >layout.listing &&
+        cmp -s layout.listing "$expected") && ok || bad "round trip $binary: $layout"
+    done <<'LAYOUTS'
+plain.listing xxd
+plain.listing xxd -g 1
+plain.listing xxd -g 4 -c 10
+plain.listing xxd -g 8 -c 32
+upper.listing xxd -u
+skipped.listing xxd -s 100
+plain.listing hexdump -C
+plain.listing od -A x -t x1z
+plain.listing od -A x -t x1
+plain.listing od -A x -t x1z -v
+plain.listing xxd -i
+LAYOUTS
+  done
+  [ "$(cd "$work" && hexdump -C image.png | grep -c '^\*$')" -gt 0 ] && ok || bad "round trip: no * line in the PNG's dump"
+else
+  echo "skipped: the round trips need xxd, hexdump, od and python3"
+fi
+
 # A binary given by mistake (a NUL byte in its first 64 KiB) is refused in every mode and kept.
 cp "$tool" "$work/program"
 expect "binary in place" 1 "File is not a text hex dump." -- "$tool" program

@@ -23,6 +23,9 @@ class LayoutReader {
   // when it could not be read or a line does not fit the layout (errno then 0: no system error).
   std::int64_t read(char* buffer, std::size_t size);
 
+  // The layout as the lines read so far have settled it (the columns and case of a C array).
+  const Layout& layout() const { return decoder_.layout(); }
+
  private:
   // Reads on until `out_` has something, or the text ends; false on failure.
   bool fill();

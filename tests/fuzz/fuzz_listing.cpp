@@ -6,6 +6,8 @@
 //    gives the same listing;
 //  - every annotation follows the count bytes of a string that it describes truly, and whose marks
 //    cover its count and characters, but for the few last bytes a next string may take over;
+//  - a text taken for one of the tools' layouts is exactly what that tool writes for the bytes it
+//    is read as, so that no loose dump is taken for a layout by accident;
 //  - the report of the strings (hexnote --strings=1) gives the reference walk's accepted strings;
 //    each line's count and characters are the bytes at its offset, and every annotation of the
 //    listing is one of its lines.
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,7 +24,10 @@
 #include <vector>
 
 #include "driver/pipeline.h"
+#include "dump/dump_layout.h"
 #include "dump/hex_dump.h"
+#include "dump/layout_reader.h"
+#include "layout_render.h"
 #include "listing/listing_format.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
@@ -123,6 +129,36 @@ void checkAnnotations(const HexDump& dump, const std::string& listing, const Rep
   require(bytes == dump.byteCount(), "every byte listed");
 }
 
+// A text the reader takes for a layout, written again from what it read, is the text.
+void checkLayout(std::string_view text) {
+  const std::optional<hexnote::Layout> layout = hexnote::detectLayout(text, true);
+  if (!layout) return;
+  hexnote::test::StringText source{std::string(text)};
+  hexnote::LayoutReader reader(source, *layout);
+  std::string decoded;
+  char buffer[4096];
+  std::int64_t got = 0;
+  while ((got = reader.read(buffer, sizeof buffer)) > 0) {
+    decoded.append(buffer, static_cast<std::size_t>(got));
+  }
+  require(got == 0, "a text taken for a layout reads to its end");
+  std::vector<std::string> pairs;
+  for (std::size_t at = 0; at < decoded.size(); ++at) {
+    if (decoded[at] == '\n') continue;
+    pairs.push_back(decoded.substr(at, 2));
+    ++at;
+  }
+  std::string written;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] == '\n')) continue;
+    written += text[at];
+  }
+  if (written.empty() || written.back() != '\n') written += '\n';
+  require(written == hexnote::test::renderLayout(reader.layout(), pairs, true) ||
+              written == hexnote::test::renderLayout(reader.layout(), pairs, false),
+          "a text taken for a layout is what the tool writes");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -156,5 +192,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               report == hexnote::reference::stringReport(dump, accepted, 1),
           "the report gives the reference walk's accepted strings");
   checkAnnotations(dump, listing, checkReport(dump, report));
+  checkLayout(text);
   return 0;
 }
