@@ -22,9 +22,10 @@ whole file, its own '#' comments included: use --stdout to look first.
 
 Input: pairs of hex digits in any layout, with or without 0x, separated by
 commas, blanks or line breaks; '#' starts a comment that runs to the end of its
-line. A pair never spans two lines. A file whose first 64 KiB hold a NUL byte
-is binary data, not a text hex dump, and is refused (dump it with xxd -p
-first).
+line. A pair never spans two lines. The output of xxd, hexdump -C,
+od -A x -t x1z, od -A x -t x1 and xxd -i FILE is read as the bytes it shows
+when every line fits exactly. A file whose first 64 KiB hold a NUL byte is
+binary data, not a text hex dump, and is refused (dump it with xxd first).
 
 The file is replaced safely: the listing goes to a new file beside it, which
 is renamed over the file only once it is complete and on disk, and only if no
