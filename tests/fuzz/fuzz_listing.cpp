@@ -56,14 +56,18 @@ Reported checkReport(const HexDump& dump, const std::string& report) {
     const std::size_t lineEnd = report.find('\n', lineStart);
     require(lineEnd != std::string::npos, "report line ends");
     const std::string line = report.substr(lineStart, lineEnd - lineStart);
-    unsigned long long offset = 0;
-    char kind[8] = {};
-    unsigned long count = 0;
-    int head = 0;
-    require(
-        std::sscanf(line.c_str(), "0x%llx\t%7[a-z]\t%lu\t%n", &offset, kind, &count, &head) == 3 &&
-            head > 0,
-        "report line's fields");
+    // Four fields apart by tabs; the characters may start or end with blanks.
+    const std::size_t tab1 = line.find('\t');
+    const std::size_t tab2 = line.find('\t', tab1 + 1);
+    const std::size_t tab3 = line.find('\t', tab2 + 1);
+    require(tab1 != std::string::npos && tab2 != std::string::npos && tab3 != std::string::npos &&
+                line.compare(0, 2, "0x") == 0,
+            "report line's fields");
+    const unsigned long long offset = std::stoull(line.substr(2, tab1 - 2), nullptr, 16);
+    const std::string kindText = line.substr(tab1 + 1, tab2 - tab1 - 1);
+    const char* kind = kindText.c_str();
+    const unsigned long count = std::stoul(line.substr(tab2 + 1, tab3 - tab2 - 1));
+    const std::size_t head = tab3 + 1;
     const bool wide = std::strcmp(kind, "wide") == 0;
     require(wide || std::strcmp(kind, "narrow") == 0, "report line's kind");
     const auto at = static_cast<std::int64_t>(offset);
@@ -73,7 +77,7 @@ Reported checkReport(const HexDump& dump, const std::string& report) {
     const std::string chars =
         wide ? hexnote::reference::extractWide(dump, at + 4, static_cast<std::uint32_t>(count))
              : hexnote::reference::extractNarrow(dump, at + 2, static_cast<std::uint16_t>(count));
-    require(chars.size() == count && line.substr(static_cast<std::size_t>(head)) == chars,
+    require(chars.size() == count && line.substr(head) == chars,
             "reported characters are the bytes after its count");
     reported.insert({static_cast<std::size_t>(offset), static_cast<std::uint32_t>(count)});
     lineStart = lineEnd + 1;
