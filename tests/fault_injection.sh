@@ -261,6 +261,17 @@ if [ "$(id -u)" = 0 ]; then
       "${as_user[@]}" "$tool" users/theirs.txt
     [ "$(stat -c '%u:%g' users/theirs.txt)" = 1:1 ] && ok || bad "another user's file: owner changed"
     [ "$(leftovers "$work")" = 0 ] && ok || bad "ordinary user: a file left"
+
+    # Fewer threads than the engine would start (a process limit counts threads): the run goes on
+    # with what it can start, on the main thread at worst.
+    for limit in 1 2 3; do
+      cp small.orig users/threads.txt && chown 65534:65534 users/threads.txt
+      check "ulimit -u $limit" 0 "" users/threads.txt small.new small.new -- \
+        "${as_user[@]}" bash -c "ulimit -u $limit && exec '$tool' users/threads.txt"
+      cmp -s users/threads.txt small.new || bad "ulimit -u $limit: not rewritten"
+      "${as_user[@]}" bash -c "ulimit -u $limit && exec '$tool' --check users/threads.txt" &&
+        ok || bad "ulimit -u $limit: --check"
+    done
     rm -rf users
     chmod 700 "$work"
   fi

@@ -43,9 +43,7 @@ Outcome annotate(const std::string& path, const ProgressReport& progress, Outcom
   if (outcome != Outcome::Done) return outcome;
   if (!writer->finish()) return Outcome::WriteError;
   const AtomicFile::Result committed = output.commit();
-#ifdef _WIN32
-  if (committed == AtomicFile::Result::Done) input.forget();  // closed by the commit, to replace it
-#endif
+  if (output.closedReadFd()) input.forget();  // closed to replace it, where an open file cannot be
   switch (committed) {
     case AtomicFile::Result::Done:
       return Outcome::Done;

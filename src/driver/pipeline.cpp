@@ -57,12 +57,11 @@ class TextReader {
  public:
   explicit TextReader(DigitBlocks& blocks, bool onThread) : blocks_(blocks) {
     if (!onThread) return;
-    blocks.readAhead();
+    blocks.readAhead(true);
     try {
       thread_ = std::thread([&blocks] { blocks.run(); });
-    } catch (const std::exception&) {
-      blocks.stop();
-      throw;
+    } catch (const std::exception&) {  // no thread: read each block when it is asked for
+      blocks.readAhead(false);
     }
   }
   TextReader(const TextReader&) = delete;

@@ -19,8 +19,9 @@ class DigitBlocks {
  public:
   explicit DigitBlocks(DigitStream stream);
 
-  // The blocks are to be read ahead: some thread is to call run().
-  void readAhead() { ahead_ = true; }
+  // Whether the blocks are read ahead, some thread calling run(), or on the caller's thread as they
+  // are asked for (the default). Set before any block is asked for, and before run() starts.
+  void readAhead(bool ahead) { ahead_ = ahead; }
 
   // For the reading thread: reads blocks until the end of the text, a failed read, or stop().
   void run();

@@ -46,6 +46,10 @@ class AtomicFile {
   // replaced, it closes `readFd` first.
   Result commit();
 
+  // Whether commit() closed the descriptor given to open(), whatever came of the commit: the
+  // caller must not close it again.
+  bool closedReadFd() const { return closedReadFd_; }
+
  private:
   void discard();
   // Gives the new file the file's owner, group, mode, extended attributes and inode flags; where
@@ -59,6 +63,7 @@ class AtomicFile {
   std::string tempName_;  // the new file's name in it, once it has one
   int fd_ = -1;           // the new file
   int readFd_ = -1;       // the file as it was read
+  bool closedReadFd_ = false;
   bool unnamed_ = false;  // the new file has no name yet
   std::uint64_t device_ = 0, inode_ = 0, size_ = 0;
   unsigned owner_ = 0, group_ = 0, mode_ = 0;

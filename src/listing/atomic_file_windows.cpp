@@ -81,6 +81,7 @@ AtomicFile::Result AtomicFile::commit() {
   // An open file cannot be replaced here: the file as it was read is done with.
   _close(readFd_);
   readFd_ = -1;
+  closedReadFd_ = true;
   if (!MoveFileExA(tempName_.c_str(), name_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     discard();

@@ -1,11 +1,21 @@
 #include "listing/background_writer.h"
 
+#include <exception>
+
 namespace hexnote {
 
-BackgroundWriter::BackgroundWriter(Write write)
-    : write_(std::move(write)), thread_([this] { run(); }) {}
+BackgroundWriter::BackgroundWriter(Write write) : write_(std::move(write)) {
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::exception&) {  // no thread: write() writes each block itself
+  }
+}
 
 bool BackgroundWriter::write(std::string_view block) {
+  if (!thread_.joinable()) {
+    ok_ = ok_ && (block.empty() || write_(block));
+    return ok_;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return pending_.data() == nullptr; });
   if (!ok_ || block.empty()) return ok_;

@@ -16,7 +16,7 @@ class BackgroundWriter {
   // Writes a whole block; false when it could not.
   using Write = std::function<bool(std::string_view block)>;
 
-  // Starts the thread. Throws std::system_error when no thread can be started.
+  // Starts the thread; where no thread can be had, every block is written there and then.
   explicit BackgroundWriter(Write write);
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
