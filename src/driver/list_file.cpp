@@ -34,9 +34,9 @@ ListResult openDump(DumpInput& input, const std::string& path) {
   return {Outcome::ReadError, input.original().error()};
 }
 
-// Writes all of `block` to `out`; `closed` is set when the reader has gone away, `error` to why a
-// write failed.
-bool writeAll(int out, std::string_view block, bool& closed, int& error) {
+// Writes all of `block` to `out`; `error` is set to why a write failed (EPIPE: the reader has gone
+// away).
+bool writeAll(int out, std::string_view block, int& error) {
   while (!block.empty()) {
 #ifdef _WIN32
     const int put = _write(out, block.data(), static_cast<unsigned>(block.size()));
@@ -46,7 +46,6 @@ bool writeAll(int out, std::string_view block, bool& closed, int& error) {
 #endif
     if (put <= 0) {
       error = put < 0 ? errno : 0;
-      closed = error == EPIPE;
       return false;
     }
     block.remove_prefix(static_cast<std::size_t>(put));
@@ -62,16 +61,14 @@ ListResult write(const std::string& path, int out, const Render& render) {
   if (const ListResult opened = openDump(input, path); opened.outcome != Outcome::Done) {
     return opened;
   }
-  bool closed = false;
   bool refused = false;
   int error = 0;
-  const BlockSink sink = [out, &closed, &refused, &error](std::string_view block) {
-    if (writeAll(out, block, closed, error)) return true;
-    refused = true;
-    return false;
+  const BlockSink sink = [out, &refused, &error](std::string_view block) {
+    if (!writeAll(out, block, error)) refused = true;  // the last, empty block comes all the same
+    return !refused;
   };
   const Outcome outcome = render(input, sink);
-  if (closed) return {};
+  if (refused && error == EPIPE) return {};  // the reader has gone away: the end of the run
   if (outcome == Outcome::ReadError) return {outcome, input.text().error()};
   // A listing that was not written out failed at standard output, unless there was no memory to
   // make it with.
