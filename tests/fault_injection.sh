@@ -280,8 +280,11 @@ else
 fi
 
 # Ctrl-Z while the tool waits for a key: the terminal is restored while it is stopped, and set
-# again when it goes on.
-if command -v python3 >/dev/null; then
+# again when it goes on. (ThreadSanitizer defers signal handlers to points of its own choosing, so
+# that the stop comes before the handler: the release and the other sanitized builds run this.)
+if ldd "$tool" 2>/dev/null | grep -q libtsan; then
+  echo "skipped: Ctrl-Z in the key wait, under ThreadSanitizer"
+elif command -v python3 >/dev/null; then
   timeout 60 python3 "$suspend_in_wait" "$tool" && ok || bad "Ctrl-Z in the key wait"
 else
   echo "skipped: Ctrl-Z in the key wait needs python3"
