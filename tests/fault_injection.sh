@@ -263,13 +263,15 @@ if [ "$(id -u)" = 0 ]; then
     [ "$(leftovers "$work")" = 0 ] && ok || bad "ordinary user: a file left"
 
     # Fewer threads than the engine would start (a process limit counts threads): the run goes on
-    # with what it can start, on the main thread at worst.
+    # with what it can start, on the main thread at worst. (The leak check at exit needs a thread
+    # of its own.)
+    limited=(env ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "${as_user[@]}")
     for limit in 1 2 3; do
       cp small.orig users/threads.txt && chown 65534:65534 users/threads.txt
       check "ulimit -u $limit" 0 "" users/threads.txt small.new small.new -- \
-        "${as_user[@]}" bash -c "ulimit -u $limit && exec '$tool' users/threads.txt"
+        "${limited[@]}" bash -c "ulimit -u $limit && exec '$tool' users/threads.txt"
       cmp -s users/threads.txt small.new || bad "ulimit -u $limit: not rewritten"
-      "${as_user[@]}" bash -c "ulimit -u $limit && exec '$tool' --check users/threads.txt" &&
+      "${limited[@]}" bash -c "ulimit -u $limit && exec '$tool' --check users/threads.txt" &&
         ok || bad "ulimit -u $limit: --check"
     done
     rm -rf users
