@@ -188,6 +188,9 @@ for dump in "$fixtures"/layouts/save*.*; do
   expect "layout $name, in place" 0 "" -- "$tool" "$name"
   same_file "layout $name, in place" "$work/$name" "$expected"
 done
+(cd "$work" && "$tool" --stdout <"$fixtures/layouts/save.hexdump" >layout.out) && ok ||
+  bad "layout from standard input: status $?"
+same_file "layout from standard input" "$work/layout.out" "$fixtures/layouts/save.listing"
 # --strings counts offsets as the dump does: from 3 after xxd -s 3.
 expect "layout --strings, xxd -s 3" 0 "0x00000047${tab}wide${tab}3${tab}abc" -- \
   "$tool" --strings=3 "$fixtures/layouts/save-s3-g1.xxd"
