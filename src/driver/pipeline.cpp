@@ -17,6 +17,7 @@
 #include "finder/string_finder.h"
 #include "listing/listing_format.h"
 #include "listing/string_report.h"
+#include "listing/worker_thread.h"
 
 namespace hexnote {
 namespace {
@@ -28,7 +29,7 @@ class SizeCounter {
   SizeCounter(TextSource& text, bool onThread) : size_([this, &text] { size_.count(text); }) {
     if (!onThread) return;
     try {
-      thread_ = std::thread([this, &text] { size_.count(text); });
+      thread_ = startWorker([this, &text] { size_.count(text); });
       size_.started();
     } catch (const std::exception&) {  // no thread: count when first asked, then walk on
     }
@@ -59,7 +60,7 @@ class TextReader {
     if (!onThread) return;
     blocks.readAhead(true);
     try {
-      thread_ = std::thread([&blocks] { blocks.run(); });
+      thread_ = startWorker([&blocks] { blocks.run(); });
     } catch (const std::exception&) {  // no thread: read each block when it is asked for
       blocks.readAhead(false);
     }
@@ -97,7 +98,7 @@ class Renderer : public Delivery {
   Renderer(const BlockSink& sink, std::size_t blockSize, bool onThread) : out_(sink, blockSize) {
     if (!onThread) return;
     try {
-      thread_ = std::thread([this] { run(); });
+      thread_ = startWorker([this] { run(); });
     } catch (const std::exception&) {  // no thread: render there and then
     }
   }

@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -60,9 +61,14 @@ void restoreHandlers() {
   }
 }
 
-// Names the new file for the signal handler, before it exists under that name.
+// Names the new file for the signal handler, before it exists under that name. The handler runs
+// on this thread only (the workers block the signals), so the fences keep the name whole whenever
+// the folder says there is one.
 void setPending(int folder, const std::string& name) {
+  gPendingFolder = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(gPendingName, name.c_str(), name.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   gPendingFolder = folder;
 }
 

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include "listing/worker_thread.h"
+
 namespace hexnote {
 
-BackgroundSync::BackgroundSync(int fd) : fd_(fd), thread_([this] { run(); }) {}
+BackgroundSync::BackgroundSync(int fd) : fd_(fd), thread_(startWorker([this] { run(); })) {}
 
 void BackgroundSync::request() {
   const std::lock_guard<std::mutex> lock(mutex_);

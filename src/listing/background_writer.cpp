@@ -2,11 +2,13 @@
 
 #include <exception>
 
+#include "listing/worker_thread.h"
+
 namespace hexnote {
 
 BackgroundWriter::BackgroundWriter(Write write) : write_(std::move(write)) {
   try {
-    thread_ = std::thread([this] { run(); });
+    thread_ = startWorker([this] { run(); });
   } catch (const std::exception&) {  // no thread: write() writes each block itself
   }
 }
