@@ -27,7 +27,7 @@ void putOffset(std::string& out, std::uint64_t value, int width) {
 }
 
 // How these tools show a byte in their text column.
-char shown(const std::string& pair) {
+char shown(std::string_view pair) {
   const int value = hexValue(pair[0]) * 16 + hexValue(pair[1]);
   return value >= 0x20 && value <= 0x7e ? static_cast<char>(value) : '.';
 }
@@ -45,7 +45,7 @@ bool readOffset(std::string_view line, std::uint64_t& value, std::size_t& digits
 }
 
 // The pair at `at` in `line`, if two hexadecimal digits stand there.
-bool pairAt(std::string_view line, std::size_t at, std::vector<std::string>& pairs) {
+bool pairAt(std::string_view line, std::size_t at, std::vector<std::string_view>& pairs) {
   if (at + 2 > line.size() || !isHexDigit(line[at]) || !isHexDigit(line[at + 1])) return false;
   pairs.emplace_back(line.substr(at, 2));
   return true;
@@ -53,13 +53,13 @@ bool pairAt(std::string_view line, std::size_t at, std::vector<std::string>& pai
 
 // A line of bytes as the tool writes it, `pairs` as typed; with no pairs, the end line of hexdump
 // and od: the offset alone.
-std::string renderRow(const Layout& layout, std::uint64_t offset,
-                      const std::vector<std::string>& pairs) {
-  std::string line;
+void renderRow(const Layout& layout, std::uint64_t offset,
+               const std::vector<std::string_view>& pairs, std::string& line) {
+  line.clear();
   const std::size_t n = pairs.size();
   if (n == 0) {
     putOffset(line, offset, layout.kind == LayoutKind::Hexdump ? 8 : 6);
-    return line;
+    return;
   }
   switch (layout.kind) {
     case LayoutKind::Xxd: {
@@ -74,7 +74,7 @@ std::string renderRow(const Layout& layout, std::uint64_t offset,
           2 * layout.columns + (layout.columns + layout.group - 1) / layout.group - 1;
       line.resize(start + width, ' ');
       line += "  ";
-      for (const std::string& pair : pairs) line += shown(pair);
+      for (const std::string_view pair : pairs) line += shown(pair);
       break;
     }
     case LayoutKind::Hexdump:
@@ -85,33 +85,32 @@ std::string renderRow(const Layout& layout, std::uint64_t offset,
         line += i == 7 ? "  " : " ";
       }
       line += " |";
-      for (const std::string& pair : pairs) line += shown(pair);
+      for (const std::string_view pair : pairs) line += shown(pair);
       line += '|';
       break;
     case LayoutKind::OdText:
     case LayoutKind::Od:
       putOffset(line, offset, 6);
-      for (const std::string& pair : pairs) {
+      for (const std::string_view pair : pairs) {
         line += ' ';
         line += pair;
       }
       if (layout.kind == LayoutKind::OdText) {
         line.append(3 * (16 - n), ' ');
         line += "  >";
-        for (const std::string& pair : pairs) line += shown(pair);
+        for (const std::string_view pair : pairs) line += shown(pair);
         line += '<';
       }
       break;
     case LayoutKind::CArray:
       break;
   }
-  return line;
 }
 
 // Reads a line of bytes (or, for hexdump and od, the end line: no pairs) loosely; renderRow then
 // tells whether it fits exactly.
 bool parseRow(const Layout& layout, std::string_view line, std::uint64_t& offset,
-              std::vector<std::string>& pairs) {
+              std::vector<std::string_view>& pairs) {
   pairs.clear();
   std::size_t digits = 0;
   if (!readOffset(line, offset, digits)) return false;
@@ -160,9 +159,12 @@ bool parseRow(const Layout& layout, std::string_view line, std::uint64_t& offset
   return false;
 }
 
+// Reads a line loosely, and writes it again (into `rendered`) to tell whether it fits exactly.
 bool fitsRow(const Layout& layout, std::string_view line, std::uint64_t& offset,
-             std::vector<std::string>& pairs) {
-  return parseRow(layout, line, offset, pairs) && renderRow(layout, offset, pairs) == line;
+             std::vector<std::string_view>& pairs, std::string& rendered) {
+  if (!parseRow(layout, line, offset, pairs)) return false;
+  renderRow(layout, offset, pairs, rendered);
+  return rendered == line;
 }
 
 // "unsigned char NAME[] = {": the name, when the line is that.
@@ -189,10 +191,13 @@ std::optional<Layout> LayoutDecoder::recognise(std::string_view line) {
     layout.kind = LayoutKind::CArray;
     return layout;
   }
-  std::vector<std::string> pairs;
+  std::vector<std::string_view> pairs;
+  std::string rendered;
   for (const LayoutKind kind : {LayoutKind::Hexdump, LayoutKind::OdText, LayoutKind::Od}) {
     layout.kind = kind;
-    if (fitsRow(layout, line, layout.firstOffset, pairs) && !pairs.empty()) return layout;
+    if (fitsRow(layout, line, layout.firstOffset, pairs, rendered) && !pairs.empty()) {
+      return layout;
+    }
   }
   // xxd: how many bytes a full line holds and how they are grouped show in the spacing. A line
   // with two groups or more tells the group; the width of the line then tells the columns.
@@ -209,7 +214,8 @@ std::optional<Layout> LayoutDecoder::recognise(std::string_view line) {
          --group) {
       layout.columns = columns;
       layout.group = group;
-      if (renderRow(layout, layout.firstOffset, pairs) == line) return layout;
+      renderRow(layout, layout.firstOffset, pairs, rendered);
+      if (rendered == line) return layout;
       if (grouped) break;
     }
   }
@@ -243,13 +249,13 @@ bool LayoutDecoder::takeRows(std::string_view line) {
   const bool squeezes = layout_.kind != LayoutKind::Xxd;
   if (line == "*") {
     // The line before repeats: only a full one, and never twice in a row.
-    if (!squeezes || !started_ || repeating_ || previous_.size() != layout_.columns) return false;
+    if (!squeezes || !started_ || repeating_ || previousCount_ != layout_.columns) return false;
     repeating_ = true;
     return true;
   }
   std::uint64_t offset = 0;
-  std::vector<std::string> pairs;
-  if (!fitsRow(layout_, line, offset, pairs)) return false;
+  std::vector<std::string_view>& pairs = pairs_;
+  if (!fitsRow(layout_, line, offset, pairs, rendered_)) return false;
   if (!started_) {
     if (offset != layout_.firstOffset || pairs.empty()) return false;
     next_ = offset;
@@ -257,29 +263,29 @@ bool LayoutDecoder::takeRows(std::string_view line) {
   }
   if (repeating_) {
     if (offset <= next_ || (offset - next_) % layout_.columns != 0) return false;
-    repeatedRow_.clear();
-    for (const std::string& pair : previous_) repeatedRow_ += pair;
-    repeatedRow_ += '\n';
+    repeatedRow_ = previousRow_;
     repeats_ = (offset - next_) / layout_.columns;
     next_ = offset;
     repeating_ = false;
   }
   if (offset != next_) return false;
   // After a short line only the end line may come; hexdump and od always end with one.
-  if (!previous_.empty() && previous_.size() < layout_.columns && !pairs.empty()) return false;
+  if (previousCount_ != 0 && previousCount_ < layout_.columns && !pairs.empty()) return false;
   if (pairs.empty()) {
     ended_ = true;
     return squeezes;
   }
-  for (const std::string& pair : pairs) {
+  const std::size_t start = row_.size();
+  for (const std::string_view pair : pairs) {
     for (const char c : pair) {
       if ((c < '0' || c > '9') && !keepCase(c <= 'F')) return false;
     }
     row_ += pair;
   }
   row_ += '\n';
+  previousRow_.assign(row_, start, std::string::npos);
+  previousCount_ = pairs.size();
   next_ += pairs.size();
-  previous_ = std::move(pairs);
   return true;
 }
 
@@ -299,7 +305,8 @@ bool LayoutDecoder::takeCArray(std::string_view line) {
     return closed_;
   }
   // "  0x68, 0x65, ..., 0x6c," and, on the last line, no comma at the end.
-  std::vector<std::string> pairs;
+  std::vector<std::string_view>& pairs = pairs_;
+  pairs.clear();
   if (line.substr(0, 2) != "  ") return false;
   for (std::size_t at = 2;;) {
     if (at + 4 > line.size() || line[at] != '0' || (line[at + 1] != 'x' && line[at + 1] != 'X') ||
@@ -321,7 +328,7 @@ bool LayoutDecoder::takeCArray(std::string_view line) {
   const auto n = static_cast<unsigned>(pairs.size());
   if (next_ == 0) layout_.columns = n;
   if (n > layout_.columns || (!lastTaken_ && n != layout_.columns)) return false;
-  for (const std::string& pair : pairs) row_ += pair;
+  for (const std::string_view pair : pairs) row_ += pair;
   row_ += '\n';
   next_ += n;
   return true;

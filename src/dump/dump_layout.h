@@ -70,14 +70,17 @@ class LayoutDecoder {
 
   Layout layout_;
   bool started_ = false;
-  bool ended_ = false;      // the end line (hexdump, od) or the length (C array) was taken
-  bool repeating_ = false;  // a `*` line was taken: the previous line repeats up to the next one
-  bool lastTaken_ = false;  // the C array's last line of bytes was taken
-  bool closed_ = false;     // the C array's "};" was taken
-  bool caseSeen_ = false;   // a letter among the digits has been seen (and fixed `upper`)
-  std::uint64_t next_ = 0;  // the offset the next line of bytes must have
-  std::vector<std::string> previous_;  // the pairs of the last line of bytes
-  std::uint64_t repeats_ = 0;          // lines of repeatedRow_ not drained yet
+  bool ended_ = false;       // the end line (hexdump, od) or the length (C array) was taken
+  bool repeating_ = false;   // a `*` line was taken: the previous line repeats up to the next one
+  bool lastTaken_ = false;   // the C array's last line of bytes was taken
+  bool closed_ = false;      // the C array's "};" was taken
+  bool caseSeen_ = false;    // a letter among the digits has been seen (and fixed `upper`)
+  std::uint64_t next_ = 0;   // the offset the next line of bytes must have
+  std::string previousRow_;  // the last line of bytes as it is drained
+  std::size_t previousCount_ = 0;        // and how many bytes it holds
+  std::vector<std::string_view> pairs_;  // of the line being taken; kept for its room
+  std::string rendered_;                 // the line as the tool would write it
+  std::uint64_t repeats_ = 0;            // lines of repeatedRow_ not drained yet
   std::string repeatedRow_;
   std::string row_;  // the last line's pairs, not drained yet, after the repeats
 };

@@ -46,16 +46,25 @@ bool LayoutReader::unfit() {
 bool LayoutReader::fill() {
   out_.clear();
   outAt_ = 0;
-  while (out_.empty()) {
+  if (failed_) return false;
+  // Many lines at a time: what is read goes to a spool, a write each time. A failure comes after
+  // what was read before it.
+  while (out_.size() < kChunk) {
     if (decoder_.pending()) {
       decoder_.drain(out_, kChunk);
       continue;
     }
     if (ended_) return true;
-    if (!readLine()) return false;
+    bool read = readLine();
     // A last line without a line feed counts; the end of the text after a line feed is no line.
-    if (!(ended_ && line_.empty()) && !decoder_.take(line_)) return unfit();
-    if (ended_ && !decoder_.finish()) return unfit();
+    if (read &&
+        ((!(ended_ && line_.empty()) && !decoder_.take(line_)) || (ended_ && !decoder_.finish()))) {
+      read = unfit();
+    }
+    if (!read) {
+      failed_ = true;
+      return !out_.empty();
+    }
   }
   return true;
 }
@@ -65,7 +74,7 @@ std::int64_t LayoutReader::read(char* buffer, std::size_t size) {
   const std::size_t n = std::min(size, out_.size() - outAt_);
   std::memcpy(buffer, out_.data() + outAt_, n);
   outAt_ += n;
-  return static_cast<std::int64_t>(n);
+  return static_cast<std::int64_t>(n);  // 0 only once everything has been read
 }
 
 }  // namespace hexnote

@@ -40,6 +40,7 @@ class LayoutReader {
   std::size_t chunkSize_ = 0, chunkAt_ = 0;
   std::string line_;
   bool ended_ = false;
+  bool failed_ = false;  // a read failed, or a line did not fit: after what came before it
   std::string out_;
   std::size_t outAt_ = 0;
 };
