@@ -85,6 +85,8 @@ class Delivery {
   // the last call (when they are kept). Returns false once delivering has failed.
   virtual bool deliver(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
                        const std::vector<FoundString>& found) = 0;
+  // Whether it needs the strings the walk accepts, which the walk then keeps.
+  virtual bool usesFound() const { return false; }
   // Delivers what is left and ends.
   virtual Outcome finish() = 0;
 };
@@ -267,6 +269,8 @@ class Reporter : public Delivery {
     return out_.settle();
   }
 
+  bool usesFound() const override { return true; }
+
   Outcome finish() override {
     if (failed_) return Outcome::ReadError;
     return out_.finish() ? Outcome::Done : Outcome::WriteError;
@@ -302,11 +306,11 @@ class Reporter : public Delivery {
 };
 
 // How the results are delivered: made once the dump has proved readable.
-using MakeDelivery = std::function<std::unique_ptr<Delivery>(std::uint64_t expectedSize)>;
+using MakeDelivery = std::function<std::unique_ptr<Delivery>()>;
 
-Outcome stream(TextSource& text, const MakeDelivery& makeDelivery, bool keepFound,
-               std::uint64_t expectedSize, const std::function<bool()>& ready,
-               const ProgressReport& progress, const PipelineSettings& settings, Outcome& failure) {
+Outcome stream(TextSource& text, const MakeDelivery& makeDelivery, std::uint64_t expectedSize,
+               const std::function<bool()>& ready, const ProgressReport& progress,
+               const PipelineSettings& settings, Outcome& failure) {
   // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they are
   // at least half of what the window holds; a block of text adds at most half its size.
   const std::uint64_t holds = 2 * (settings.reach + settings.textBlock) + 2 * settings.textBlock;
@@ -321,9 +325,9 @@ Outcome stream(TextSource& text, const MakeDelivery& makeDelivery, bool keepFoun
   if (ready && !ready()) return Outcome::WriteError;
 
   SizeCounter counter(text, settings.countOnThread);
+  const std::unique_ptr<Delivery> delivery = makeDelivery();
   StringFinder finder(window, counter.size(), settings.reach);
-  if (keepFound) finder.keepFound();
-  const std::unique_ptr<Delivery> delivery = makeDelivery(expectedSize);
+  if (delivery->usesFound()) finder.keepFound();
 
   std::uint64_t rendered = 0;
   for (;;) {
@@ -344,12 +348,12 @@ Outcome stream(TextSource& text, const MakeDelivery& makeDelivery, bool keepFoun
   return delivery->finish();
 }
 
-Outcome streamGuarded(TextSource& text, const MakeDelivery& makeDelivery, bool keepFound,
+Outcome streamGuarded(TextSource& text, const MakeDelivery& makeDelivery,
                       std::uint64_t expectedSize, const std::function<bool()>& ready,
                       const ProgressReport& progress, const PipelineSettings& settings) {
   Outcome failure = Outcome::ReadError;
   try {
-    return stream(text, makeDelivery, keepFound, expectedSize, ready, progress, settings, failure);
+    return stream(text, makeDelivery, expectedSize, ready, progress, settings, failure);
   } catch (const std::exception&) {  // out of memory, or of threads
     return failure;
   }
@@ -368,19 +372,19 @@ std::size_t blockSizeFor(std::uint64_t expectedSize) {
 Outcome renderListing(TextSource& text, const BlockSink& sink, std::uint64_t expectedSize,
                       const std::function<bool()>& ready, const ProgressReport& progress,
                       const PipelineSettings& settings) {
-  const MakeDelivery makeRenderer = [&](std::uint64_t expected) {
-    return std::make_unique<Renderer>(sink, blockSizeFor(expected), settings.renderOnThread);
+  const MakeDelivery makeRenderer = [&] {
+    return std::make_unique<Renderer>(sink, blockSizeFor(expectedSize), settings.renderOnThread);
   };
-  return streamGuarded(text, makeRenderer, false, expectedSize, ready, progress, settings);
+  return streamGuarded(text, makeRenderer, expectedSize, ready, progress, settings);
 }
 
 Outcome renderStrings(TextSource& text, const BlockSink& sink, std::uint32_t minCount,
                       std::uint64_t expectedSize, std::uint64_t firstOffset,
                       const ProgressReport& progress, const PipelineSettings& settings) {
-  const MakeDelivery makeReporter = [&](std::uint64_t expected) {
-    return std::make_unique<Reporter>(sink, blockSizeFor(expected), minCount, firstOffset);
+  const MakeDelivery makeReporter = [&] {
+    return std::make_unique<Reporter>(sink, blockSizeFor(expectedSize), minCount, firstOffset);
   };
-  return streamGuarded(text, makeReporter, true, expectedSize, {}, progress, settings);
+  return streamGuarded(text, makeReporter, expectedSize, {}, progress, settings);
 }
 
 }  // namespace hexnote

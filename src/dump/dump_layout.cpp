@@ -5,8 +5,6 @@
 namespace hexnote {
 namespace {
 
-constexpr std::size_t kLongestLine = 4096;  // far more than any of these tools writes
-
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -224,7 +222,7 @@ std::optional<Layout> LayoutDecoder::recognise(std::string_view line) {
 
 bool LayoutDecoder::take(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.size() > kLongestLine || ended_ || pending()) return false;
+  if (line.size() > kLongestLayoutLine || ended_ || pending()) return false;
   if (layout_.kind == LayoutKind::CArray) return takeCArray(line);
   return takeRows(line);
 }

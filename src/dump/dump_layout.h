@@ -9,6 +9,7 @@
 #ifndef HEXNOTE_DUMP_DUMP_LAYOUT_H_
 #define HEXNOTE_DUMP_DUMP_LAYOUT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct Layout {
   std::uint64_t firstOffset = 0;
   std::string name;  // of the C array
 };
+
+// The longest line any of these layouts has, with room to spare; a longer one fits none.
+constexpr std::size_t kLongestLayoutLine = 4096;
 
 // Reads a text in a layout line by line into the pairs it shows, as they are typed: one line of
 // text for each line of bytes, which the loose rules read back into exactly those bytes.

@@ -7,7 +7,6 @@ namespace hexnote {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{64} << 10;
-constexpr std::size_t kLongestLine = 4096;  // a longer line fits none of the layouts
 
 }  // namespace
 
@@ -33,7 +32,7 @@ bool LayoutReader::readLine() {
                         : chunkSize_ - chunkAt_;
     line_.append(start, length);
     chunkAt_ += length + (feed != nullptr ? 1 : 0);
-    if (line_.size() > kLongestLine) return unfit();
+    if (line_.size() > kLongestLayoutLine) return unfit();
     if (feed != nullptr) return true;
   }
 }

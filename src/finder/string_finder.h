@@ -33,9 +33,6 @@ struct FoundString {
   std::uint64_t charAt(std::uint64_t k) const {
     return kind == ByteMark::WideString ? offset + 4 + 2 * k : offset + 2 + k;
   }
-  friend bool operator==(const FoundString& a, const FoundString& b) {
-    return a.offset == b.offset && a.kind == b.kind && a.count == b.count;
-  }
 };
 
 // The walk over a dump that streams through a DumpWindow. It needs the window to hold a stretch
@@ -50,6 +47,9 @@ class StringFinder {
 
   // REQUIRES: reach >= 2^16, so that a narrow string is always decided from the window.
   StringFinder(DumpWindow& window, DumpSize& size, std::uint64_t reach = kDefaultReach);
+  StringFinder(const StringFinder&) = delete;
+  StringFinder& operator=(const StringFinder&) = delete;
+  ~StringFinder();
 
   // Keeps, from now on, every string the walk accepts, in the order it accepts them: each one,
   // even the second of two back to back (one run of marks) and one whose last bytes a later string
@@ -58,9 +58,6 @@ class StringFinder {
   // The strings accepted since the last call. Each was found at a position the walk has passed, so
   // its count lies in the window until the bytes the walk has settled are dropped.
   std::vector<FoundString> takeFound();
-  StringFinder(const StringFinder&) = delete;
-  StringFinder& operator=(const StringFinder&) = delete;
-  ~StringFinder();
 
   // Walks on as far as the loaded bytes allow. Returns how many leading bytes of the dump have
   // settled marks, which no later step changes: all of them once done().
