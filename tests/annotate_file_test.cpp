@@ -1,6 +1,6 @@
 // The whole run in process: annotateFile on real files in a temporary folder, including runs in
 // which an allocation fails, on whichever thread it falls.
-#include "driver/annotate_file.h"
+#include "engine/annotate_file.h"
 
 #include <gtest/gtest.h>
 

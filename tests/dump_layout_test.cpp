@@ -1,7 +1,7 @@
 // The tools' layouts: what each reads as, what a near miss reads as (the loose rules, since it does
 // not fit exactly), that a `*` line standing for gigabytes drains in bounded pieces, and that a
 // line past the start that breaks the layout makes the text unreadable.
-#include "dump/dump_layout.h"
+#include "core/dump/dump_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dump/layout_reader.h"
-#include "dump/text_kind.h"
+#include "core/dump/text_kind.h"
+#include "engine/layout_reader.h"
 #include "layout_render.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "dump/hex_dump.h"
+#include "core/dump/hex_dump.h"
 
 #include <gtest/gtest.h>
 

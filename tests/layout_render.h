@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dump/dump_layout.h"
+#include "core/dump/dump_layout.h"
 
 namespace hexnote::test {
 

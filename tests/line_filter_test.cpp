@@ -1,28 +1,34 @@
-#include "dump/line_filter.h"
+#include "core/dump/line_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "dump/digit_stream.h"
+#include "engine/digit_stream.h"
 #include "test_support.h"
 
 namespace hexnote {
 namespace {
 
+// Every way of classifying characters: on a machine with AVX2, the 16-character path is reached
+// only by asking for it.
+constexpr FilterPath kFilterPaths[] = {FilterPath::Fastest, FilterPath::Chunks16,
+                                       FilterPath::OneByOne};
+
 // The kept characters of one line, before pairing.
-std::string keptOf(std::string_view line, bool chunked = true) {
+std::string keptOf(std::string_view line, FilterPath path = FilterPath::Fastest) {
   std::string out;
-  DigitFilter filter(chunked);
+  DigitFilter filter(path);
   filter.feedText(line, out);
   return out;
 }
 
 // The digits of a whole text, read in blocks of `block` characters.
-std::string digitsOf(std::string_view text, std::size_t block = 1 << 16, bool chunked = true) {
+std::string digitsOf(std::string_view text, std::size_t block = 1 << 16,
+                     FilterPath path = FilterPath::Fastest) {
   test::StringText source{std::string(text)};
-  DigitStream stream(source, block, chunked);
+  DigitStream stream(source, block, path);
   std::string digits;
   while (!stream.ended()) stream.read(digits);
   return digits;
@@ -52,8 +58,7 @@ TEST(DigitFilter, KeepsLettersAndDigitsAndDropsPrefixes) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(keptOf(c.line), c.kept) << c.line;
-    EXPECT_EQ(keptOf(c.line, false), c.kept) << c.line;
+    for (const FilterPath path : kFilterPaths) EXPECT_EQ(keptOf(c.line, path), c.kept) << c.line;
     EXPECT_EQ(reference::filterDigits(c.line), c.kept) << c.line;
   }
 }
@@ -134,13 +139,13 @@ TEST(DigitFilter, AgreesWithTheReferenceLoadOnRandomText) {
     for (int k = 0; k < parts; ++k) text += pieces[random() % (round % 3 == 0 ? 17 : 19)];
     const std::string expected = reference::loadText(text).digits;
     const std::size_t block = 1 + random() % 70;
-    ASSERT_EQ(digitsOf(text, block), expected) << text;
-    ASSERT_EQ(digitsOf(text, block, false), expected) << text;  // one character at a time
-    // Counting keeps what filtering keeps, and settles no more than filtering would.
-    for (const bool chunked : {true, false}) {
-      DigitCounter counter(chunked);
+    // Counting keeps what filtering keeps, and settles no more than filtering would, whichever
+    // path classifies the characters.
+    for (const FilterPath path : kFilterPaths) {
+      ASSERT_EQ(digitsOf(text, block, path), expected) << text;
+      DigitCounter counter(path);
       std::string digits;
-      DigitFilter filter(chunked);
+      DigitFilter filter(path);
       for (std::size_t at = 0; at < text.size(); at += block) {
         counter.feedText(std::string_view(text).substr(at, block));
         filter.feedText(std::string_view(text).substr(at, block), digits);

@@ -1,4 +1,4 @@
-#include "listing/listing_format.h"
+#include "core/listing/listing_format.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/pipeline.h"
+#include "engine/pipeline.h"
 #include "test_support.h"
 
 namespace hexnote {
@@ -21,7 +21,7 @@ PipelineSettings fine(std::size_t textBlock, bool chunked = true, bool onThreads
   PipelineSettings settings;
   settings.textBlock = textBlock;
   settings.reach = 1 << 16;
-  settings.chunkedFilter = chunked;
+  settings.filter = chunked ? FilterPath::Fastest : FilterPath::OneByOne;
   settings.readOnThread = onThreads;
   settings.countOnThread = onThreads;
   settings.renderOnThread = onThreads;

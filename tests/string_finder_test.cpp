@@ -1,4 +1,4 @@
-#include "finder/string_finder.h"
+#include "core/finder/string_finder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The report of accepted strings (hexnote --strings) against the reference walk's accepted strings:
 // a table of cases, the offset's format, random dumps and strings longer than the window, however
 // finely the engine's work is cut.
-#include "listing/string_report.h"
+#include "core/listing/string_report.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/pipeline.h"
+#include "engine/pipeline.h"
 #include "test_support.h"
 
 namespace hexnote {

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "driver/pipeline.h"
-#include "dump/dump_size.h"
-#include "dump/dump_window.h"
-#include "dump/hex_dump.h"
-#include "dump/text_source.h"
-#include "finder/string_finder.h"
+#include "core/dump/dump_window.h"
+#include "core/dump/hex_dump.h"
+#include "core/finder/string_finder.h"
+#include "engine/pipeline.h"
+#include "memory_dump.h"
+#include "platform/text_source.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 #include "reference/reference_listing.h"
@@ -84,15 +84,14 @@ inline std::string streamReport(std::string_view text, std::uint32_t minCount,
   return report;
 }
 
-// The marks the streaming walk settles for `text`, one character a byte.
-inline std::string streamMarks(std::string_view text, std::size_t textBlock = 1 << 16,
+// The marks the streaming walk settles for `text`, one character a byte, the window loaded
+// `blockBytes` bytes at a time.
+inline std::string streamMarks(std::string_view text, std::size_t blockBytes = 1 << 15,
                                std::uint64_t reach = StringFinder::kDefaultReach) {
-  StringText source{std::string(text)};
-  DumpSize size([&] { size.count(source); });
-  DigitBlocks blocks(DigitStream(source, textBlock));
-  DumpWindow window(blocks, 1024);
+  MemoryDump source(text, blockBytes);
+  DumpWindow window(source, 1024);
   window.load();
-  StringFinder finder(window, size, reach);
+  StringFinder finder(window, reach);
   std::string marks;
   for (;;) {
     const std::uint64_t settled = std::min(finder.walk(), window.end());

@@ -1,6 +1,6 @@
 // The engine's threads never take the signals that end a run: only the main thread, whose state
 // the handlers read, does. The caller's own mask is left as it was.
-#include "listing/worker_thread.h"
+#include "platform/worker_thread.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -23,12 +23,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/pipeline.h"
-#include "dump/dump_layout.h"
-#include "dump/hex_dump.h"
-#include "dump/layout_reader.h"
+#include "core/dump/dump_layout.h"
+#include "core/dump/hex_dump.h"
+#include "core/listing/listing_format.h"
+#include "engine/layout_reader.h"
+#include "engine/pipeline.h"
 #include "layout_render.h"
-#include "listing/listing_format.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 #include "reference/reference_listing.h"
@@ -175,7 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   hexnote::PipelineSettings settings;
   settings.textBlock = size == 0 ? 1 : 1 + data[0] % 64;
   settings.reach = 1 << 16;
-  settings.chunkedFilter = size < 2 || data[1] % 2 == 0;
+  constexpr hexnote::FilterPath kPaths[] = {
+      hexnote::FilterPath::Fastest, hexnote::FilterPath::Chunks16, hexnote::FilterPath::OneByOne};
+  settings.filter = kPaths[size < 2 ? 0 : data[1] % 3];
   // Threads for some inputs only: starting them would otherwise be most of what is fuzzed.
   const bool onThreads = size >= 2 && data[1] % 8 == 1;
   settings.readOnThread = settings.countOnThread = settings.renderOnThread = onThreads;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dump/hex_dump.h"
+#include "core/dump/hex_dump.h"
 
 namespace hexnote::reference {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "dump/hex_dump.h"
-#include "finder/string_finder.h"
+#include "core/dump/hex_dump.h"
+#include "core/finder/string_finder.h"
 
 namespace hexnote::reference {
 

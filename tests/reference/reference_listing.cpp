@@ -1,6 +1,6 @@
 #include "reference/reference_listing.h"
 
-#include "listing/listing_format.h"
+#include "core/listing/listing_format.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 

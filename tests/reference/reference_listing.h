@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dump/hex_dump.h"
+#include "core/dump/hex_dump.h"
 
 namespace hexnote::reference {
 

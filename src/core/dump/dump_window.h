@@ -1,0 +1,125 @@
+// The stretch of the dump that the walk and the listing are working on: a HexDump holding the bytes
+// from first() to end(), loaded block by block from a DumpSource at the end and dropped at the
+// front once they are done with, so that memory stays bounded whatever the size of the dump.
+// Positions are byte indexes in the whole dump.
+#ifndef HEXNOTE_CORE_DUMP_DUMP_WINDOW_H_
+#define HEXNOTE_CORE_DUMP_DUMP_WINDOW_H_
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/dump/byte_stretch.h"
+#include "core/dump/dump_source.h"
+#include "core/dump/hex_dump.h"
+
+namespace hexnote {
+
+class DumpWindow {
+ public:
+  // `holds`: about how many bytes the window will need to hold at most, reserved at once so that
+  // growing never copies it (pages it never reaches cost nothing).
+  DumpWindow(DumpSource& source, std::size_t holds);
+
+  std::uint64_t first() const { return first_; }
+  std::uint64_t end() const { return first_ + dump_.marks.size(); }
+  // end() is the end of the dump.
+  bool ended() const { return source_.ended(); }
+
+  // Loads the next block of text. Returns false when the read failed.
+  bool load();
+
+  // The bytes before `index` are no longer needed. REQUIRES: index <= end()
+  void dropBefore(std::uint64_t index);
+
+  // Loaded bytes up to and including `last` get `mark` as they come.
+  void markAhead(ByteMark mark, std::uint64_t last) {
+    aheadMark_ = mark;
+    aheadLast_ = last;
+  }
+
+  // REQUIRES: first() <= i < end()
+  std::uint8_t value(std::uint64_t i) const {
+    return static_cast<std::uint8_t>(values_[static_cast<std::size_t>(local(i))]);
+  }
+  // The little-endian value of bytes i - 3 to i, bytes before the dump counting as 0.
+  // REQUIRES: the bytes from i - 3 (or 0) to i are loaded
+  std::uint32_t last4(std::uint64_t i) const {
+    std::uint32_t bytes = 0;
+    if (i >= 3) {
+      std::memcpy(&bytes, values_.data() + local(i - 3), 4);
+      return bytes;  // in the order of a little-endian machine
+    }
+    for (std::uint64_t k = 0; k <= i; ++k) bytes |= std::uint32_t{value(k)} << (8 * (k + 3 - i));
+    return bytes;
+  }
+  ByteMark mark(std::uint64_t i) const { return dump_.marks[static_cast<std::size_t>(local(i))]; }
+  void setMark(std::uint64_t i, ByteMark mark) {
+    dump_.marks[static_cast<std::size_t>(local(i))] = mark;
+  }
+
+  // Bit b is set when byte i + b is printable and loaded. REQUIRES: first() <= i <= end() + 64
+  std::uint64_t printableBits(std::uint64_t i) const { return bitsFrom(printable_, i); }
+  // Bit b is set when byte i + b is 0 and loaded. REQUIRES: first() <= i <= end() + 64
+  std::uint64_t zeroBits(std::uint64_t i) const { return bitsFrom(zero_, i); }
+
+  // The first of the bytes from, from + stride, ... that is not printable, if it is below `limit`;
+  // otherwise the first of them at or past `limit`. Not loaded counts as not printable.
+  // REQUIRES: first() <= from, stride is 1 or 2
+  std::uint64_t firstNotPrintable(std::uint64_t from, std::uint64_t limit,
+                                  std::uint64_t stride) const;
+
+  // Copies bytes [from, to) into `stretch`, with what it takes to read on from `to`.
+  // REQUIRES: first() <= from <= to <= end()
+  void copyTo(ByteStretch& stretch, std::uint64_t from, std::uint64_t to) const;
+
+  // A reader that goes on from the end of what is loaded here, for reading further ahead without
+  // holding it here. REQUIRES: !ended()
+  std::unique_ptr<BytesAhead> readAhead() const { return source_.endPoint()->readOn(); }
+
+  // Whether the dump has byte `index`, loaded or not. The source is asked only when neither what
+  // is loaded nor what it said last can tell: the walk asks millions of times on some data.
+  bool hasByte(std::uint64_t index) {
+    if (index < end()) return true;
+    if (extent_.bytes <= index && !extent_.final) extent_ = source_.extentPast(index);
+    return extent_.bytes > index;
+  }
+
+  // How much of the text the loaded bytes come from.
+  std::uint64_t textRead() const { return source_.textRead(); }
+
+ private:
+  // The 64 bits of `bitmap` from byte i on.
+  std::uint64_t bitsFrom(const std::vector<std::uint64_t>& bitmap, std::uint64_t i) const {
+    assert(i >= first_ && i <= end() + 64);
+    const std::uint64_t k = i - first_;
+    const std::uint64_t shift = k % 64;
+    const std::uint64_t* word = bitmap.data() + k / 64;
+    return shift == 0 ? word[0] : word[0] >> shift | word[1] << (64 - shift);
+  }
+
+  std::int64_t local(std::uint64_t i) const {
+    assert(i >= first_ && i < end());
+    return static_cast<std::int64_t>(i - first_);
+  }
+
+  DumpSource& source_;
+  DumpExtent extent_;   // what the source said last of the dump's size
+  HexDump dump_;        // the loaded bytes
+  std::string values_;  // and their values
+  // Bit k % 64 of word k / 64 for byte first_ + k: whether it is printable, 0 past the end, with
+  // spare words at the end so that any 64 bits from up to 64 bytes past the last loaded byte can be
+  // read. first_ moves by whole words.
+  std::vector<std::uint64_t> printable_{0, 0, 0};
+  std::vector<std::uint64_t> zero_{0, 0, 0};  // the same for whether it is 0
+  std::uint64_t first_ = 0;
+  ByteMark aheadMark_ = ByteMark::Plain;
+  std::uint64_t aheadLast_ = 0;
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_CORE_DUMP_DUMP_WINDOW_H_

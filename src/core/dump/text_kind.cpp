@@ -1,0 +1,10 @@
+#include "core/dump/text_kind.h"
+
+namespace hexnote {
+
+TextInspection inspectText(std::string_view head, bool whole) {
+  if (head.find('\0') != std::string_view::npos) return {TextKind::Binary, std::nullopt};
+  return {TextKind::Text, detectLayout(head, whole)};
+}
+
+}  // namespace hexnote

@@ -1,0 +1,243 @@
+#include "core/finder/string_finder.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace hexnote {
+namespace {
+
+// Answers "is every byte printable among from, from+stride, ... below limit, and if not, which is
+// the first that is not?" Positions asked about never decrease, so every byte is read at most once
+// per track, and a candidate is then checked in constant time on the average instead of by reading
+// all its characters.
+class BadByteTrack {
+ public:
+  BadByteTrack(const DumpWindow& window, std::uint64_t stride) : window_(window), stride_(stride) {}
+
+  // The first byte at or after `from` in the sequence that is missing or not printable, or a
+  // position at or past `limit` when there is none below it.
+  // REQUIRES: from does not decrease from one call to the next, and has the track's alignment.
+  std::uint64_t firstBad(std::uint64_t from, std::uint64_t limit) {
+    if (from > scanned_) {
+      scanned_ = from;
+      foundBad_ = false;
+    }
+    if (foundBad_) return scanned_;
+    // What the window holds is scanned a word of bits at a time; past it, a byte at a time.
+    if (scanned_ < limit && scanned_ < window_.end()) {
+      const std::uint64_t stop = std::min(limit, window_.end());
+      scanned_ = window_.firstNotPrintable(scanned_, stop, stride_);
+      if (scanned_ < stop) {
+        foundBad_ = true;
+        return scanned_;
+      }
+    }
+    if (scanned_ < limit) {
+      if (window_.ended()) {
+        foundBad_ = true;  // missing
+        return scanned_;
+      }
+      if (!ahead_ || ahead_->position() < window_.end()) {
+        ahead_ = window_.readAhead();
+      }
+      scanned_ = ahead_->firstNotPrintable(scanned_, limit, stride_);
+      foundBad_ = scanned_ < limit;
+    }
+    return scanned_;
+  }
+
+ private:
+  const DumpWindow& window_;
+  std::uint64_t stride_;
+  std::uint64_t scanned_ = 0;  // bytes of the sequence from the last start up to here are printable
+  bool foundBad_ = false;      // and this one is not
+  std::unique_ptr<BytesAhead> ahead_;
+};
+
+// The low `bits` bits set, for 1 <= bits <= 64.
+std::uint64_t lowBits(std::uint64_t bits) { return ~std::uint64_t{0} >> (64 - bits); }
+
+constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
+
+}  // namespace
+
+// Everything the walk carries from one position to the next.
+struct StringFinder::Walk {
+  Walk(DumpWindow& w, std::uint64_t r) : window(w), reach(r) {}
+
+  DumpWindow& window;
+  std::uint64_t reach;
+  std::uint64_t cursor = 0;
+  bool done = false;
+  // For characters beyond the lookahead: one track for narrow strings, and one for each parity for
+  // wide strings, whose characters are every other byte.
+  BadByteTrack narrowTrack{window, 1};
+  BadByteTrack wideTracks[2] = {BadByteTrack(window, 2), BadByteTrack(window, 2)};
+};
+
+StringFinder::StringFinder(DumpWindow& window, std::uint64_t reach)
+    : walk_(std::make_unique<Walk>(window, reach)) {
+  assert(reach >= 65536);
+}
+
+StringFinder::~StringFinder() = default;
+
+bool StringFinder::done() const { return walk_->done; }
+
+std::vector<FoundString> StringFinder::takeFound() {
+  std::vector<FoundString> found;
+  found.swap(found_);
+  return found;
+}
+
+std::uint64_t StringFinder::walk() {
+  Walk& w = *walk_;
+  DumpWindow& window = w.window;
+  // Candidates up to this many characters long are decided from the bits of the bytes after the
+  // cursor at once; longer ones by the tracks.
+  constexpr std::uint64_t kSpan = 64;
+  const std::uint64_t loaded = window.end();
+  const bool ended = window.ended();  // then `loaded` is the size of the dump
+  // What happens at position i, which may start a string: nothing; a string found, after which
+  // the walk goes on from `next`; or more must be loaded to tell.
+  enum class Step { Nothing, Found, Wait };
+  std::uint64_t next = 0;
+  const auto decide = [&](std::uint64_t i) {
+    const std::uint32_t last4 = window.last4(i);
+    // Bit b is set when byte i + 1 + b is not printable or is past the end of the dump.
+    const std::uint64_t bad = ~window.printableBits(i + 1);
+
+    // A narrow string, as if the wide count were not plausible here.
+    const std::uint64_t chars = last4 >> 16;
+    bool narrow = false;
+    if (i >= 1 && chars != 0) {
+      if (!ended && i + chars >= loaded) return Step::Wait;  // its last character is not loaded yet
+      narrow = i + chars < loaded &&
+               (chars <= kSpan
+                    ? (bad & lowBits(chars)) == 0
+                    : bad == 0 && w.narrowTrack.firstBad(i + 1 + kSpan, i + chars + 1) > i + chars);
+    }
+
+    // A wide string, as if its count were plausible: decided here from the lookahead, or left for
+    // the tracks when its characters reach beyond it.
+    const std::uint64_t units = i >= 3 ? last4 : 0;
+    const std::uint64_t end = i + 2 * units;  // the high byte of the last unit
+    bool wide = false;
+    bool wideUndecided = false;
+    if (units != 0 && units <= kSpan / 2) {
+      wide = (bad & kEveryOther & lowBits(2 * units - 1)) == 0;
+    } else if (units != 0) {
+      wideUndecided = (bad & kEveryOther) == 0;
+    }
+    if (!narrow && !wide && !wideUndecided) return Step::Nothing;
+
+    // A plausible wide count decides the position alone, even when the wide string is rejected.
+    // Where no narrow string stands and the wide string can be checked near by, that question need
+    // not be asked: an accepted wide string has its count's worth of bytes after it, so its count
+    // was plausible. Otherwise the window answers within reach; beyond, the dump's size.
+    const bool farCheck = wideUndecided && 2 * units > w.reach;
+    bool plausible = units != 0;
+    if (plausible && i + units >= loaded && (narrow || farCheck)) {
+      if (ended) {
+        plausible = false;
+      } else if (units < w.reach) {
+        return Step::Wait;  // load on until the window tells
+      } else {
+        plausible = window.hasByte(i + units);
+      }
+    }
+    if (plausible) {
+      if (wideUndecided) {
+        // Within reach, the window loads what the check needs; beyond, the track reads ahead.
+        if (!ended && end > loaded && !farCheck) return Step::Wait;
+        wide = !(ended && end > loaded) &&
+               w.wideTracks[(i + 1) % 2].firstBad(i + 1 + kSpan, end) >= end;
+      }
+      if (!wide) return Step::Nothing;
+      // When the string ends the dump, the last unit's high byte may be missing.
+      const std::uint64_t last = ended && end >= loaded ? loaded - 1 : end;
+      for (std::uint64_t k = i - 3; k <= last && k < loaded; ++k) {
+        window.setMark(k, ByteMark::WideString);
+      }
+      if (last >= loaded) window.markAhead(ByteMark::WideString, last);
+      if (keepFound_) {
+        found_.push_back({i - 3, ByteMark::WideString, static_cast<std::uint32_t>(units)});
+      }
+      next = end + 2;
+      return Step::Found;
+    }
+    if (!narrow) return Step::Nothing;
+    for (std::uint64_t k = i - 1; k <= i + chars; ++k) window.setMark(k, ByteMark::NarrowString);
+    if (keepFound_) {
+      found_.push_back({i - 1, ByteMark::NarrowString, static_cast<std::uint32_t>(chars)});
+    }
+    next = i + chars + 1;
+    return Step::Found;
+  };
+
+  // Whether nothing can happen at positions i to i + 63, inside a stretch of printable bytes: no
+  // narrow string fits before the stretch's end, and no wide count is plausible. Text, and data
+  // that look like text, give such stretches: every position in them passes the bit test below,
+  // and each would otherwise fail only once the whole question had been asked.
+  const auto quiet = [&](std::uint64_t i) {
+    if (i < 3 || window.printableBits(i + 1) != ~std::uint64_t{0} ||
+        window.printableBits(i + 1 + kSpan) != ~std::uint64_t{0}) {
+      return false;
+    }
+    // The first byte of the stretch that is not printable, as far as the window tells.
+    const std::uint64_t stretchEnd = w.narrowTrack.firstBad(i + 1 + kSpan, loaded);
+    if (stretchEnd >= loaded) return false;
+    std::uint64_t fewestChars = std::uint64_t{1} << 16;
+    std::uint64_t fewestUnits = std::uint64_t{1} << 32;
+    for (std::uint64_t k = i; k < i + kSpan; ++k) {
+      const std::uint32_t last4 = window.last4(k);
+      if (last4 >> 16 != 0) fewestChars = std::min<std::uint64_t>(fewestChars, last4 >> 16);
+      if (last4 != 0) fewestUnits = std::min<std::uint64_t>(fewestUnits, last4);
+    }
+    // A narrow string at k needs its characters before stretchEnd; a wide count at k is plausible
+    // only if the dump has byte k + units.
+    return fewestChars > stretchEnd - i - 1 &&
+           (fewestUnits == std::uint64_t{1} << 32 || !window.hasByte(i + fewestUnits));
+  };
+
+  std::uint64_t i = w.cursor;
+  for (;;) {
+    if (ended ? i >= loaded : i + kSpan >= loaded) break;
+    // Both kinds of string need byte i + 1 as their first character: where it is not printable,
+    // nothing starts. Where byte i, the high byte of either count, is not 0, both counts exceed
+    // what the next 64 bytes can decide, and both kinds then need bytes i + 1, i + 3, ... i + 63
+    // printable: asking for the first four of them rules out nearly every such position. Bit b of
+    // `starts` is set when position i + b passes and can be decided now; the walk goes through them
+    // in turn, and starts afresh after a string.
+    const std::uint64_t decidable = ended ? kSpan : std::min(kSpan, loaded - kSpan - i);
+    std::uint64_t starts =
+        window.printableBits(i + 1) &
+        (window.zeroBits(i) | (window.printableBits(i + 3) & window.printableBits(i + 5) &
+                               window.printableBits(i + 7))) &
+        lowBits(decidable);
+    if (starts == lowBits(kSpan) && !ended && quiet(i)) {
+      i += kSpan;
+      continue;
+    }
+    Step step = Step::Nothing;
+    for (; starts != 0 && step == Step::Nothing; starts &= starts - 1) {
+      const std::uint64_t at = i + static_cast<std::uint64_t>(__builtin_ctzll(starts));
+      step = decide(at);
+      if (step == Step::Wait) next = at;
+    }
+    if (step == Step::Wait) {
+      i = next;
+      break;
+    }
+    i = step == Step::Found ? next : i + decidable;
+  }
+  w.cursor = i;
+  if (ended && i >= loaded) {
+    w.done = true;
+    return loaded;
+  }
+  // A string found at position i marks from byte i - 3 on, so the bytes before that are settled.
+  return i > 3 ? i - 3 : 0;
+}
+
+}  // namespace hexnote

@@ -1,0 +1,46 @@
+// Puts what has been written to a file on disk on a thread of its own, while more is being
+// written. Left to the end, putting a large file on disk makes everything wait once the content is
+// complete; asked for as the file grows, it overlaps the making of the rest, and the final sync has
+// little left to do.
+#ifndef HEXNOTE_ENGINE_BACKGROUND_SYNC_H_
+#define HEXNOTE_ENGINE_BACKGROUND_SYNC_H_
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "engine/work_queue.h"
+
+namespace hexnote {
+
+class BackgroundSync {
+ public:
+  // Puts what has been written on disk; false when that failed.
+  using Sync = std::function<bool()>;
+
+  // Starts the thread; where no thread can be had, requests are ignored and the final sync does
+  // all the work: slower, as safe.
+  explicit BackgroundSync(Sync sync);
+  BackgroundSync(const BackgroundSync&) = delete;
+  BackgroundSync& operator=(const BackgroundSync&) = delete;
+  ~BackgroundSync() { stop(); }
+
+  // Asks for what has been written so far to go to disk; returns at once. A request made while a
+  // sync runs is served by the next one.
+  void request() { requests_.tryPush(true); }
+
+  // Waits for the sync under way, if any, and ends the thread; what is left is the final sync's.
+  // False when any sync failed: the system may report a write error only once, to whichever sync
+  // comes first, so the final sync alone cannot be trusted to see it.
+  bool stop();
+
+ private:
+  Sync sync_;
+  std::atomic<bool> ok_{true};
+  WorkQueue<bool> requests_{1};
+  std::thread thread_;  // last: starts once everything it uses is ready
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_ENGINE_BACKGROUND_SYNC_H_

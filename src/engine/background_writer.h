@@ -1,0 +1,47 @@
+// Hands blocks of output to a thread of their own, so that writing one block overlaps rendering the
+// next.
+#ifndef HEXNOTE_ENGINE_BACKGROUND_WRITER_H_
+#define HEXNOTE_ENGINE_BACKGROUND_WRITER_H_
+
+#include <functional>
+#include <string_view>
+#include <thread>
+
+#include "engine/work_queue.h"
+
+namespace hexnote {
+
+class BackgroundWriter {
+ public:
+  // Writes a whole block; false when it could not.
+  using Write = std::function<bool(std::string_view block)>;
+
+  // Starts the thread; where no thread can be had, every block is written there and then.
+  explicit BackgroundWriter(Write write);
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+  // Ends the thread, without waiting for a block in flight to be taken up.
+  ~BackgroundWriter();
+
+  // Waits for the previous block to be written, then starts writing this one, which must stay
+  // valid and unchanged until the next call. False once a write has failed. An empty block only
+  // waits.
+  bool write(std::string_view block);
+
+  // Waits for the last block and ends the thread; false when any write failed.
+  bool finish();
+
+ private:
+  void run();
+
+  Write write_;
+  bool ok_ = true;         // for the caller: every write so far succeeded
+  bool inFlight_ = false;  // a block has been handed over and its result not yet taken
+  WorkQueue<std::string_view> blocks_{1};  // to be written
+  WorkQueue<bool> written_{1};             // whether each was
+  std::thread thread_;                     // last: starts once everything it uses is ready
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_ENGINE_BACKGROUND_WRITER_H_

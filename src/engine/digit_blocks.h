@@ -1,0 +1,78 @@
+// A dump's settled digits a block at a time, each block with its bytes' values and the point to
+// read on from at its end: read ahead on a thread of its own, so that reading and filtering the
+// text overlaps the walk and the listing, or, where no thread can be had, read when asked on the
+// caller's thread. A read that fails fails the run.
+#ifndef HEXNOTE_ENGINE_DIGIT_BLOCKS_H_
+#define HEXNOTE_ENGINE_DIGIT_BLOCKS_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/digit_stream.h"
+#include "engine/read_ahead.h"
+#include "engine/run_status.h"
+#include "engine/work_queue.h"
+
+namespace hexnote {
+
+class DigitBlocks {
+ public:
+  // Starts reading ahead when `onThread` and a thread can be had. What reads on from the end of a
+  // block reads through `aheadText`, the same text as the stream's.
+  DigitBlocks(DigitStream stream, TextSource& aheadText, RunStatus& status, bool onThread);
+  DigitBlocks(const DigitBlocks&) = delete;
+  DigitBlocks& operator=(const DigitBlocks&) = delete;
+  ~DigitBlocks() { stop(); }
+
+  // Appends the next block of settled digits (an even number) to `digits`, and the value of each
+  // of their bytes to `values`. False when the read failed, or the blocks were stopped. After the
+  // last block, appends nothing.
+  bool next(std::string& digits, std::string& values);
+
+  // The last block has been taken: the digits taken are the whole dump's.
+  bool ended() const { return ended_; }
+
+  // The end of the blocks taken so far, to read on from; null once they are the whole dump.
+  const std::shared_ptr<const StreamPoint>& endPoint() const { return end_; }
+
+  // How much of the text the blocks taken so far come from.
+  std::uint64_t textRead() const { return textRead_; }
+
+  // Ends the reading ahead, and joins its thread.
+  void stop();
+
+ private:
+  struct Block {
+    std::string digits;
+    std::string values;  // of each byte, worked out on the reading side
+    std::shared_ptr<const StreamPoint> end;
+    std::uint64_t textRead = 0;
+    bool ended = false;
+    bool failed = false;
+  };
+  static constexpr int kBlocks = 4;
+
+  void produce(Block& block);
+  void readAll();
+
+  // The reading side.
+  TextSource& aheadText_;
+  RunStatus& status_;
+  DigitStream stream_;
+  std::string tail_;               // the stream's digits that are not settled yet
+  std::uint64_t produced_ = 0;     // bytes in the blocks read
+  std::unique_ptr<Block> inline_;  // the block read on the caller's thread, when there is none
+  WorkQueue<std::unique_ptr<Block>> filled_{kBlocks};  // read, to be taken
+  WorkQueue<std::unique_ptr<Block>> spare_{kBlocks};   // taken, to be read into again
+  std::thread thread_;
+  // The taking side.
+  std::shared_ptr<const StreamPoint> end_;
+  std::uint64_t textRead_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_ENGINE_DIGIT_BLOCKS_H_
