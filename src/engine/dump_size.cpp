@@ -6,16 +6,9 @@
 #include "platform/worker_thread.h"
 
 namespace hexnote {
-namespace {
-
-// Larger blocks than the reader's: this pass runs ahead on its own, and fewer reads cost less.
-constexpr std::size_t kBlock = std::size_t{1} << 20;
-
-}  // namespace
-
 bool DumpSize::countBlock() {
-  if (!block_) block_ = std::make_unique<char[]>(kBlock);
-  const std::int64_t got = text_.readAt(offset_, block_.get(), kBlock);
+  if (!block_) block_ = std::make_unique<char[]>(blockSize_);
+  const std::int64_t got = text_.readAt(offset_, block_.get(), blockSize_);
   if (got < 0) {
     status_.fail(Outcome::ReadError);
     return false;

@@ -21,8 +21,10 @@ namespace hexnote {
 
 class DumpSize {
  public:
-  DumpSize(TextSource& text, RunStatus& status, bool onThread, FilterPath path)
-      : text_(text), status_(status), onThread_(onThread), counter_(path) {}
+  // Reads `text` in blocks of `blockSize` characters.
+  DumpSize(TextSource& text, std::size_t blockSize, RunStatus& status, bool onThread,
+           FilterPath path)
+      : text_(text), blockSize_(blockSize), status_(status), onThread_(onThread), counter_(path) {}
   DumpSize(const DumpSize&) = delete;
   DumpSize& operator=(const DumpSize&) = delete;
   ~DumpSize() { stop(); }
@@ -43,6 +45,7 @@ class DumpSize {
   void countAll();
 
   TextSource& text_;
+  std::size_t blockSize_;
   RunStatus& status_;
   bool onThread_;
   bool started_ = false;

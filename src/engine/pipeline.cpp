@@ -227,9 +227,10 @@ void stream(TextSource& text, const MakeDelivery& makeDelivery, std::uint64_t ex
   const TextReaders readers{given.blocks != nullptr ? given.blocks : &text,
                             given.size != nullptr ? given.size : &text,
                             given.ahead != nullptr ? given.ahead : &text};
-  TextDump dump(
-      readers, {settings.textBlock, settings.filter, settings.readOnThread, settings.countOnThread},
-      status);
+  TextDump dump(readers,
+                {settings.textBlock, settings.countBlock, settings.filter, settings.readOnThread,
+                 settings.countOnThread},
+                status);
   // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they are
   // at least half of what the window holds; a block of text adds at most half its size.
   const std::uint64_t holds = 2 * (settings.reach + settings.textBlock) + 2 * settings.textBlock;

@@ -21,8 +21,11 @@ namespace hexnote {
 // How the pipeline cuts its work; the listing is the same whatever they are.
 struct PipelineSettings {
   std::size_t textBlock = DigitStream::kDefaultBlock;  // text read at once
-  std::uint64_t reach = StringFinder::kDefaultReach;   // bytes a candidate may need loaded ahead
-  FilterPath filter = FilterPath::Fastest;             // how many characters at a time
+  // Text read at once by the size pass: larger blocks than the reader's, as it runs ahead on its
+  // own, and fewer reads cost less.
+  std::size_t countBlock = std::size_t{1} << 20;
+  std::uint64_t reach = StringFinder::kDefaultReach;  // bytes a candidate may need loaded ahead
+  FilterPath filter = FilterPath::Fastest;            // how many characters at a time
   bool readOnThread = true;    // read and filter the text ahead on a thread of its own
   bool countOnThread = true;   // count the dump's bytes on a thread of its own
   bool renderOnThread = true;  // render and deliver the listing on a thread of its own

@@ -30,6 +30,7 @@ class TextDump : public DumpSource {
  public:
   struct Settings {
     std::size_t textBlock;
+    std::size_t countBlock;
     FilterPath filter;
     bool readOnThread;
     bool countOnThread;
@@ -38,7 +39,7 @@ class TextDump : public DumpSource {
   TextDump(const TextReaders& text, const Settings& settings, RunStatus& status)
       : blocks_(DigitStream(*text.blocks, settings.textBlock, settings.filter), *text.ahead, status,
                 settings.readOnThread),
-        size_(*text.size, status, settings.countOnThread, settings.filter) {}
+        size_(*text.size, settings.countBlock, status, settings.countOnThread, settings.filter) {}
 
   bool next(std::string& digits, std::string& values) override {
     return blocks_.next(digits, values);

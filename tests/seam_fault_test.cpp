@@ -1,0 +1,195 @@
+// A single failed read at each seam of the engine: the main reader, the size pass and the
+// read-aheads (the walk's and the listing's), at each of their reads in turn, and the spool of
+// standard input. Whichever it is, the run ends in a read error, with the file as it was and
+// nothing left beside it: a reader that fails on a thread of its own must not pass for the end of
+// the dump.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/annotate_file.h"
+#include "engine/pipeline.h"
+#include "platform/text_source.h"
+#include "test_support.h"
+
+namespace hexnote {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The same text as another source, whose `failAt`-th read (from 1) fails; 0 never. Counts its
+// reads, from whichever thread.
+class FailOnce : public TextSource {
+ public:
+  FailOnce(const std::string& text, int failAt) : text_(text), failAt_(failAt) {}
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (++reads_ == failAt_) return -1;
+    return text_.readAt(offset, buffer, size);
+  }
+  int reads() const { return reads_; }
+
+ private:
+  test::StringText text_;
+  int failAt_;
+  std::atomic<int> reads_{0};
+};
+
+enum class Seam { MainReader, SizePass, ReadAhead };
+
+const char* nameOf(Seam seam) {
+  return seam == Seam::MainReader ? "main reader" : seam == Seam::SizePass ? "size pass" : "ahead";
+}
+
+PipelineSettings settingsFor(Seam seam, TextSource& failing, bool onThreads) {
+  PipelineSettings settings;
+  settings.textBlock = settings.countBlock = 4096;
+  settings.reach = 1 << 16;
+  settings.readOnThread = settings.countOnThread = settings.renderOnThread = onThreads;
+  (seam == Seam::MainReader ? settings.readers.blocks
+   : seam == Seam::SizePass ? settings.readers.size
+                            : settings.readers.ahead) = &failing;
+  return settings;
+}
+
+// Random bytes around a wide string longer than the window's reach: its count is plausible only
+// by the dump's size, its characters are checked and annotated by reading ahead of the window.
+std::string farStringDump() {
+  std::mt19937 random(11);
+  std::string text;
+  const auto bytes = [&](int count) {
+    for (int k = 0; k < count; ++k) {
+      char pair[4];
+      std::snprintf(pair, sizeof pair, "%02x ", static_cast<unsigned>(random() % 256));
+      text += pair;
+      if (k % 16 == 15) text += '\n';
+    }
+  };
+  bytes(3000);
+  text += "\n00 00 03 00\n";  // 0x30000 units
+  for (int k = 0; k < 0x30000; ++k) text += k % 16 == 15 ? "41 00\n" : "41 00 ";
+  bytes(70000);
+  return text;
+}
+
+// Which reads to fail: each of the first few, then some spread over the rest, and the last.
+std::vector<int> readsToFail(int reads) {
+  std::vector<int> picks;
+  for (int n = 1; n <= reads; n += n < 8 ? 1 : reads / 8 + 1) picks.push_back(n);
+  if (picks.back() != reads) picks.push_back(reads);
+  return picks;
+}
+
+class SeamFault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        fs::temp_directory_path() / ("hexnote-seam-" + std::to_string(std::random_device()()));
+    fs::create_directory(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(SeamFault, AFailedReadAtAnySeamLeavesTheFileAsItWas) {
+  const std::string dump = farStringDump();
+  const std::string listing = test::referenceListing(dump);
+  const fs::path file = folder_ / "dump.txt";
+  for (const Seam seam : {Seam::MainReader, Seam::SizePass, Seam::ReadAhead}) {
+    // A run in which nothing fails tells how many reads the seam needs: on one thread, the size
+    // pass reads only as far as the walk asks, which it does on threads too before the walk goes
+    // on.
+    std::ofstream(file, std::ios::binary) << dump;
+    FailOnce counting(dump, 0);
+    ASSERT_EQ(annotateFile(file.string(), {}, settingsFor(seam, counting, false)), Outcome::Done);
+    ASSERT_EQ(readFile(file), listing);
+    ASSERT_GT(counting.reads(), 10) << nameOf(seam) << ": the dump does not reach this seam";
+    for (const bool onThreads : {true, false}) {
+      for (const int failAt : readsToFail(counting.reads())) {
+        std::ofstream(file, std::ios::binary) << dump;
+        FailOnce failing(dump, failAt);
+        EXPECT_EQ(annotateFile(file.string(), {}, settingsFor(seam, failing, onThreads)),
+                  Outcome::ReadError)
+            << nameOf(seam) << ", read " << failAt << " of " << counting.reads()
+            << (onThreads ? ", on threads" : ", on one thread");
+        EXPECT_EQ(readFile(file), dump) << nameOf(seam) << ", read " << failAt;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+      }
+    }
+  }
+}
+
+// The report of the strings reads the characters past the window itself, on the walk's thread.
+TEST_F(SeamFault, AFailedReadAtAnySeamFailsTheReport) {
+  const std::string dump = farStringDump();
+  for (const Seam seam : {Seam::MainReader, Seam::SizePass, Seam::ReadAhead}) {
+    FailOnce counting(dump, 0);
+    Outcome outcome = Outcome::Done;
+    const std::string report =
+        test::streamReport(dump, 4, settingsFor(seam, counting, false), &outcome);
+    ASSERT_EQ(outcome, Outcome::Done);
+    ASSERT_EQ(report.rfind("0x00000bb8\twide\t196608\tAAAA", 0), 0u) << report.substr(0, 40);
+    for (const int failAt : readsToFail(counting.reads())) {
+      FailOnce failing(dump, failAt);
+      test::streamReport(dump, 4, settingsFor(seam, failing, true), &outcome);
+      EXPECT_EQ(outcome, Outcome::ReadError) << nameOf(seam) << ", read " << failAt;
+    }
+  }
+}
+
+// Standard input and a tool's dump are read once into a spool, which the readers then read: a
+// failure of the stream, at any of its reads, is a failed read of the dump.
+TEST(SpooledText, AStreamThatFailsOnceFailsTheRun) {
+  const std::string dump = farStringDump();
+  for (int failAt = 1; failAt <= 6; ++failAt) {
+    std::size_t at = 0;
+    int calls = 0;
+    SpooledText spool([&](char* buffer, std::size_t size) -> std::int64_t {
+      if (++calls == failAt) return -1;
+      const std::size_t n = std::min(size, dump.size() - at);
+      std::copy_n(dump.data() + at, n, buffer);
+      at += n;
+      return static_cast<std::int64_t>(n);
+    });
+    ASSERT_TRUE(spool.open());
+    const Outcome outcome = renderListing(
+        spool, [](std::string_view) { return true; }, 0);
+    EXPECT_EQ(outcome, Outcome::ReadError) << "stream read " << failAt;
+  }
+}
+
+// What the spool keeps reads back as it came, at any offset and by several readers at once.
+TEST(SpooledText, ReadsBackWhatTheStreamGave) {
+  std::string text;
+  for (int k = 0; k < 300000; ++k) text += static_cast<char>('a' + k % 26);
+  std::size_t at = 0;
+  SpooledText spool([&](char* buffer, std::size_t size) -> std::int64_t {
+    const std::size_t n = std::min({size, std::size_t{1000}, text.size() - at});
+    std::copy_n(text.data() + at, n, buffer);
+    at += n;
+    return static_cast<std::int64_t>(n);
+  });
+  ASSERT_TRUE(spool.open());
+  char buffer[5000];
+  ASSERT_EQ(spool.readAt(250000, buffer, sizeof buffer), 5000);
+  EXPECT_EQ(std::string(buffer, 5000), text.substr(250000, 5000));
+  ASSERT_EQ(spool.readAt(10, buffer, 100), 100);
+  EXPECT_EQ(std::string(buffer, 100), text.substr(10, 100));
+  EXPECT_EQ(spool.readAt(299990, buffer, sizeof buffer), 10);
+  EXPECT_EQ(spool.readAt(300000, buffer, sizeof buffer), 0);
+  EXPECT_EQ(test::streamListing(text), test::referenceListing(text));
+}
+
+}  // namespace
+}  // namespace hexnote
