@@ -54,7 +54,7 @@ class StringFinder {
   // Keeps, from now on, every string the walk accepts, in the order it accepts them: each one,
   // even the second of two back to back (one run of marks) and one whose last bytes a later string
   // takes over. For the caller to take with takeFound(), which it must do as it goes.
-  void keepFound() { keepFound_ = true; }
+  void keepFound();
   // The strings accepted since the last call. Each was found at a position the walk has passed, so
   // its count lies in the window until the bytes the walk has settled are dropped.
   std::vector<FoundString> takeFound();
@@ -69,8 +69,6 @@ class StringFinder {
  private:
   struct Walk;
   std::unique_ptr<Walk> walk_;
-  bool keepFound_ = false;
-  std::vector<FoundString> found_;
 };
 
 }  // namespace hexnote
