@@ -287,7 +287,8 @@ namespace {
 // irregularly to predict.
 template <bool kStore>
 void filterText(std::string_view text, char* dst, std::size_t& endRef, std::size_t& lineStartRef,
-                bool& afterZeroRef, bool& inComment, bool chunked, bool wide) {
+                bool& afterZeroRef, bool& inComment, [[maybe_unused]] bool chunked,
+                [[maybe_unused]] bool wide) {
   const char* p = text.data();
   const char* const stop = p + text.size();
   std::size_t end = endRef;

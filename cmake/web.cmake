@@ -1,0 +1,32 @@
+# The browser page, built with Emscripten: the engine, on the one thread of a Web Worker, as
+# hexnote.js and hexnote.wasm, beside the page and the worker's script, in build/web.
+set(HEXNOTE_WEB_DIR ${PROJECT_SOURCE_DIR}/build/web)
+
+add_library(hexnote_platform STATIC ${HEXNOTE_PLATFORM_SOURCES})
+target_include_directories(hexnote_platform PUBLIC src)
+target_link_libraries(hexnote_platform PRIVATE hexnote_warnings)
+add_library(hexnote_engine STATIC ${HEXNOTE_ENGINE_SOURCES})
+target_link_libraries(hexnote_engine PUBLIC hexnote_core hexnote_platform PRIVATE hexnote_warnings)
+
+add_executable(hexnote_web src/web/hexnote_web.cpp)
+target_link_libraries(hexnote_web PRIVATE hexnote_engine hexnote_warnings)
+set_target_properties(hexnote_web PROPERTIES OUTPUT_NAME hexnote SUFFIX .js
+                      RUNTIME_OUTPUT_DIRECTORY ${HEXNOTE_WEB_DIR})
+target_link_options(hexnote_web PRIVATE
+  -fexceptions
+  -sMODULARIZE=1
+  -sEXPORT_NAME=createHexnote
+  -sENVIRONMENT=worker
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=_hexnoteListing,_hexnoteStrings,_hexnoteFirstOffset,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=HEAPU8)
+
+# The page and the worker's script, beside what they load.
+set(HEXNOTE_WEB_PAGES)
+foreach(page index.html worker.js)
+  add_custom_command(OUTPUT ${HEXNOTE_WEB_DIR}/${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${page} ${HEXNOTE_WEB_DIR}/${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/${page})
+  list(APPEND HEXNOTE_WEB_PAGES ${HEXNOTE_WEB_DIR}/${page})
+endforeach()
+add_custom_target(hexnote_web_pages ALL DEPENDS ${HEXNOTE_WEB_PAGES})
