@@ -18,7 +18,7 @@ target_link_options(hexnote_web PRIVATE
   -sEXPORT_NAME=createHexnote
   -sENVIRONMENT=worker
   -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_hexnoteListing,_hexnoteStrings,_hexnoteFirstOffset,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_hexnoteListing,_hexnoteStrings,_hexnoteFirstOffset,_hexnoteListedBytes,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=HEAPU8)
 
 # The page and the worker's script, beside what they load.

@@ -21,19 +21,62 @@ function pastedText(text) {
   return {size: bytes.length, read: (offset, count) => bytes.subarray(offset, offset + count)};
 }
 
-function fileBytes(file) {
+// A file's bytes, read in large pieces: each read of a slice costs about as much whatever its size,
+// and the engine reads in smaller blocks at two or three places at once (the text, the count of
+// its bytes, a look ahead). A few pieces are kept, the least recently used dropped.
+const kPiece = 4 << 20;
+const kPiecesKept = 4;
+
+function filePieces(file) {
   const reader = new FileReaderSync();
-  return (offset, count) =>
-    new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + count)));
+  const kept = new Map();
+  return (index) => {
+    let piece = kept.get(index);
+    if (piece) {
+      kept.delete(index);
+    } else {
+      piece = new Uint8Array(reader.readAsArrayBuffer(file.slice(index * kPiece, (index + 1) * kPiece)));
+      if (kept.size >= kPiecesKept) kept.delete(kept.keys().next().value);
+    }
+    kept.set(index, piece);
+    return piece;
+  };
+}
+
+// Up to `count` bytes from `offset`, within one piece: fewer at a piece's end, as a read may give.
+function fileBytes(file) {
+  const piece = filePieces(file);
+  return (offset, count) => {
+    const index = Math.floor(offset / kPiece);
+    const at = offset - index * kPiece;
+    return piece(index).subarray(at, at + count);
+  };
+}
+
+// All `count` bytes from `offset`, or those up to the end of the file.
+function fileRange(file) {
+  const some = fileBytes(file);
+  return (offset, count) => {
+    const end = Math.min(file.size, offset + count);
+    if (offset >= end) return new Uint8Array(0);
+    const first = some(offset, end - offset);
+    if (first.length === end - offset) return first;
+    const out = new Uint8Array(end - offset);
+    for (let at = offset; at < end;) {
+      const part = some(at, end - at);
+      out.set(part, at - offset);
+      at += part.length;
+    }
+    return out;
+  };
 }
 
 function textFile(file) {
-  const read = fileBytes(file);
-  return {size: file.size, read};
+  return {size: file.size, read: fileBytes(file)};
 }
 
 function xxdText(file) {
-  const readBytes = fileBytes(file);
+  const readBytes = fileRange(file);
   const whole = Math.floor(file.size / kXxdBytes);
   const rest = file.size % kXxdBytes;
   const size = whole * kXxdLine + (rest > 0 ? 2 * rest + 1 : 0);
@@ -64,7 +107,7 @@ function xxdText(file) {
 
 // Whether a file is binary data: a NUL among its first characters.
 function isBinary(file) {
-  return fileBytes(file)(0, kSniffSize).includes(0);
+  return fileRange(file)(0, kSniffSize).includes(0);
 }
 
 const engineReady = createHexnote({
@@ -91,27 +134,6 @@ const engineReady = createHexnote({
 });
 
 let current = null;
-
-// The listing's bytes, counted as it streams: one comma each, outside the annotations.
-function byteCounter() {
-  let inComment = false;
-  let count = 0;
-  return {
-    feed(block) {
-      for (let k = 0; k < block.length; ++k) {
-        const c = block[k];
-        if (inComment) {
-          if (c === 10) inComment = false;
-        } else if (c === 35) {
-          inComment = true;
-        } else if (c === 44) {
-          ++count;
-        }
-      }
-    },
-    count: () => count,
-  };
-}
 
 const kOutcomes = ['Done', 'CannotOpen', 'ReadError', 'WriteError', 'Changed', 'Differs', 'NotText'];
 
@@ -146,12 +168,11 @@ onmessage = async (event) => {
     // The listing: its beginning as text for the page, all of it in Blob parts for the download.
     const decoder = new TextDecoder();
     const parts = [];
-    const counter = byteCounter();
+    const startedAt = performance.now();
     let shown = '';
     let shownBytes = 0;
     let truncated = false;
     const listed = runPass(engine, 'listing', (block) => {
-      counter.feed(block);
       parts.push(new Blob([block.slice()]));
       if (shownBytes < kShownListing) {
         const part = block.subarray(0, kShownListing - shownBytes);
@@ -167,6 +188,7 @@ onmessage = async (event) => {
       return;
     }
     shown += decoder.decode();
+    const listedAt = performance.now();
 
     // The strings, as `hexnote --strings=MIN` prints them.
     let report = '';
@@ -183,12 +205,13 @@ onmessage = async (event) => {
       id: request.id,
       type: 'done',
       binary,
-      bytes: counter.count(),
+      bytes: engine._hexnoteListedBytes(),
       listing: shown,
       truncated,
       download: new Blob(parts, {type: 'text/plain'}),
       firstOffset: engine._hexnoteFirstOffset(),
       memory: engine.HEAPU8.length,
+      seconds: [(listedAt - startedAt) / 1000, (performance.now() - listedAt) / 1000],
       report,
     });
   } catch (error) {

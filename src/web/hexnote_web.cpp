@@ -31,6 +31,28 @@ namespace {
 // The offset of the first byte as the last input's dump numbers it (xxd -s, say).
 std::uint64_t gFirstOffset = 0;
 
+// How many bytes the last listing holds: a comma each, outside the annotations, which run from a
+// '#' to the end of their line.
+class ByteCount {
+ public:
+  void feed(std::string_view block) {
+    for (const char c : block) {
+      if (inComment_) {
+        inComment_ = c != '\n';
+      } else {
+        inComment_ = c == '#';
+        count_ += c == ',';
+      }
+    }
+  }
+  std::uint64_t count() const { return count_; }
+
+ private:
+  bool inComment_ = false;
+  std::uint64_t count_ = 0;
+};
+ByteCount gListed;
+
 // The page's current input, read through the worker's script: -1 when it could not be read.
 class PageText : public TextSource {
  public:
@@ -53,7 +75,9 @@ int run(std::uint64_t textSize, std::uint32_t minCount, bool strings) {
       case TextKind::Unreadable:
         return static_cast<int>(Outcome::ReadError);
     }
-    const BlockSink sink = [](std::string_view block) {
+    if (!strings) gListed = ByteCount();
+    const BlockSink sink = [strings](std::string_view block) {
+      if (!strings) gListed.feed(block);
       return block.empty() || pageTakeOutput(block.data(), static_cast<int>(block.size())) != 0;
     };
     const ProgressReport progress = [](std::uint64_t done, std::uint64_t total) {
@@ -86,6 +110,11 @@ EMSCRIPTEN_KEEPALIVE int hexnoteListing(double textSize) {
 // Renders the report of the strings of at least `minCount` characters.
 EMSCRIPTEN_KEEPALIVE int hexnoteStrings(double textSize, unsigned minCount) {
   return hexnote::run(static_cast<std::uint64_t>(textSize), minCount, true);
+}
+
+// How many bytes the last listing holds.
+EMSCRIPTEN_KEEPALIVE double hexnoteListedBytes() {
+  return static_cast<double>(hexnote::gListed.count());
 }
 
 // The offset of the first byte as the last input's dump numbers it, 0 for a loose dump.

@@ -37,11 +37,14 @@ try {
   const seconds = (Date.now() - started) / 1000;
   const status = await page.$eval('#status', (s) => s.textContent);
   const memory = await page.evaluate(() => window.hexnoteMemory || 0);
+  const passes = await page.evaluate(() => window.hexnoteSeconds || [0, 0]);
   const megabytes = statSync(file).size / 1e6;
   console.log(status);
   console.log(`${megabytes.toFixed(0)} MB in ${seconds.toFixed(1)} s: ${(megabytes / seconds).toFixed(1)} ` +
               `MB/s for both passes, ${(2 * megabytes / seconds).toFixed(1)} MB/s a pass; engine ` +
               `memory ${(memory / 1048576).toFixed(0)} MiB`);
+  console.log(`the listing in ${passes[0].toFixed(2)} s (${(megabytes / passes[0]).toFixed(1)} MB/s), ` +
+              `the strings in ${passes[1].toFixed(2)} s (${(megabytes / passes[1]).toFixed(1)} MB/s)`);
 } finally {
   await browser.close();
   server.close();

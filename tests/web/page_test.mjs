@@ -222,11 +222,15 @@ try {
   const started = Date.now();
   await (await page.$('#file')).uploadFile(large);
   let slowest = 0;
+  let slowestAt = '';
   let progressSeen = false;
   for (;;) {
     const asked = Date.now();
     const text = await page.$eval('#status', (s) => s.textContent);
-    slowest = Math.max(slowest, Date.now() - asked);
+    if (Date.now() - asked > slowest) {
+      slowest = Date.now() - asked;
+      slowestAt = text;
+    }
     if (/ of [\d,]+ bytes of text \(\d+%\)/.test(text)) progressSeen = true;
     if (text.startsWith('Done') || Date.now() - started > 600000) break;
     if (await page.$eval('#status', (s) => s.classList.contains('error'))) break;
@@ -236,7 +240,7 @@ try {
   const seconds = (Date.now() - started) / 1000;
   check(status.startsWith('Done'), 'a large dump: ' + status);
   check(progressSeen, 'a large dump: progress in bytes and percent');
-  check(slowest < 1000, `a large dump: the page answered within ${slowest} ms`);
+  check(slowest < 1000, `a large dump: the page answered within ${slowest} ms (at "${slowestAt}")`);
   check((await page.$eval('#listing-note', (n) => n.textContent)).includes('beginning'),
         'a large dump: the listing says it shows only its beginning');
   const largeSaved = await downloaded('large.txt.listing');
@@ -244,7 +248,8 @@ try {
         'a large dump: the download is the command line\'s listing');
   const memory = await page.evaluate(() => window.hexnoteMemory || 0);
   console.log(`large dump: ${(size / 1e6).toFixed(1)} MB of text, listing and strings in ` +
-              `${seconds.toFixed(1)} s (${(size / 1e6 / seconds).toFixed(1)} MB/s)` +
+              `${seconds.toFixed(1)} s (${(size / 1e6 / seconds).toFixed(1)} MB/s), the page ` +
+              `answering within ${slowest} ms` +
               (memory ? `, engine memory ${(memory / 1048576).toFixed(0)} MiB` : ''));
 
   check(foreign.length === 0, 'requests outside the page\'s origin: ' + foreign.join(', '));

@@ -34,6 +34,13 @@ try {
     dump.dispatchEvent(new Event('input'));
   }, readFileSync(join(root, 'examples/save.txt'), 'utf8'));
   await page.waitForFunction(() => document.querySelector('#status').textContent.startsWith('Done'));
+  // Both strings of the example in the table.
+  await page.$eval('#min', (min) => {
+    document.querySelector('#status').textContent = '';
+    min.value = '3';
+    min.dispatchEvent(new Event('change'));
+  });
+  await page.waitForFunction(() => document.querySelector('#status').textContent.startsWith('Done'));
   await page.click('#strings tbody tr');
   await page.screenshot({path: join(root, 'doc/page.png')});
 } finally {

@@ -8,6 +8,13 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+// The chunked paths are chosen at run time, by what the processor has.
+#define HEXNOTE_TARGET(features) __attribute__((target(features)))
+#elif defined(__wasm_simd128__) && defined(__SSSE3__)
+// WebAssembly's SIMD, through its translation of the same intrinsics: every engine that runs the
+// module has it.
+#include <tmmintrin.h>
+#define HEXNOTE_TARGET(features)
 #endif
 
 namespace hexnote {
@@ -88,9 +95,9 @@ static_assert(nibblesAgree(), "the nibble tables must classify every character a
 
 constexpr std::size_t kChunk = 16;
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef HEXNOTE_TARGET
 #define HEXNOTE_CHUNKED_FILTER 1
-#ifndef __MINGW32__
+#if defined(__x86_64__) && !defined(__MINGW32__)
 // Not with MinGW, whose compilers do not keep the stack aligned for the 32-byte vectors that the
 // wider path may spill.
 #define HEXNOTE_WIDE_CHUNKED_FILTER 1
@@ -160,8 +167,7 @@ inline std::uint32_t keptOfChunk(const ChunkBits& bits, unsigned width, std::siz
 
 // Stores the characters of `chars` (eight of them) that `keep` (eight bits) marks, packed at dst.
 // Returns how many. REQUIRES: room for eight characters at dst
-__attribute__((target("ssse3"))) inline std::size_t packEight(__m128i chars, unsigned keep,
-                                                              char* dst) {
+HEXNOTE_TARGET("ssse3") inline std::size_t packEight(__m128i chars, unsigned keep, char* dst) {
   const __m128i packed = _mm_shuffle_epi8(
       chars, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep].data())));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), packed);
@@ -173,7 +179,7 @@ inline std::uint32_t bitsOf(__m128i flags) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(flags));
 }
 #ifdef HEXNOTE_WIDE_CHUNKED_FILTER
-__attribute__((target("avx2"))) inline std::uint32_t bitsOf(__m256i flags) {
+HEXNOTE_TARGET("avx2") inline std::uint32_t bitsOf(__m256i flags) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(flags));
 }
 #endif
@@ -183,10 +189,9 @@ __attribute__((target("avx2"))) inline std::uint32_t bitsOf(__m256i flags) {
 // fewer than sixteen characters are left; returns how many it consumed. Without kStore it only
 // moves `end`, for counting.
 template <bool kStore>
-__attribute__((target("ssse3,popcnt"))) std::size_t filterChunks(const char* p, std::size_t size,
-                                                                 char* dst, std::size_t& end,
-                                                                 std::size_t& lineStart,
-                                                                 bool& afterZero) {
+HEXNOTE_TARGET("ssse3,popcnt")
+std::size_t filterChunks(const char* p, std::size_t size, char* dst, std::size_t& end,
+                         std::size_t& lineStart, bool& afterZero) {
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data()));
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data()));
   const __m128i nibble = _mm_set1_epi8(0x0F);
@@ -221,10 +226,9 @@ __attribute__((target("ssse3,popcnt"))) std::size_t filterChunks(const char* p, 
 #ifdef HEXNOTE_WIDE_CHUNKED_FILTER
 // The same, thirty-two characters at a time.
 template <bool kStore>
-__attribute__((target("avx2,popcnt"))) std::size_t filterWideChunks(const char* p, std::size_t size,
-                                                                    char* dst, std::size_t& end,
-                                                                    std::size_t& lineStart,
-                                                                    bool& afterZero) {
+HEXNOTE_TARGET("avx2,popcnt")
+std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::size_t& end,
+                             std::size_t& lineStart, bool& afterZero) {
   constexpr std::size_t kWide = 32;
   const __m256i high = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data())));
@@ -270,8 +274,12 @@ bool canFilterWideChunks() {
 #endif
 
 bool canFilterChunks() {
+#ifdef __x86_64__
   static const bool can = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
   return can;
+#else
+  return true;
+#endif
 }
 #else
 bool canFilterChunks() { return false; }
