@@ -19,6 +19,7 @@
 #include "core/dump/line_filter.h"
 #include "core/finder/string_finder.h"
 #include "core/listing/dump_listing.h"
+#include "fuzz/require.h"
 #include "memory_dump.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
@@ -29,12 +30,7 @@ namespace {
 using hexnote::ByteMark;
 using hexnote::HexDump;
 
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-  }
-}
+using hexnote::fuzz::require;
 
 // The marks the walk settles, streaming through a window loaded `blockBytes` at a time.
 std::string walkMarks(std::string_view text, std::size_t blockBytes, std::uint64_t reach) {

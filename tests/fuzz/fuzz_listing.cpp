@@ -28,6 +28,7 @@
 #include "core/listing/listing_format.h"
 #include "engine/layout_reader.h"
 #include "engine/pipeline.h"
+#include "fuzz/require.h"
 #include "layout_render.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
@@ -39,12 +40,7 @@ namespace {
 using hexnote::ByteMark;
 using hexnote::HexDump;
 
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
-  }
-}
+using hexnote::fuzz::require;
 
 using Reported = std::set<std::pair<std::size_t, std::uint32_t>>;  // offset, count
 

@@ -1,33 +1,17 @@
 // Times the browser page on a file, in Debian's chromium, headless: from choosing the file to
 // "Done" (the listing and the strings, two passes over the text), and the engine's memory then.
 //   node tests/web/measure.mjs FILE    (after cmake --workflow --preset web)
-import {createServer} from 'node:http';
-import {readFileSync, statSync} from 'node:fs';
-import {dirname, extname, join, resolve} from 'node:path';
+import {statSync} from 'node:fs';
+import {dirname, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import puppeteer from 'puppeteer-core';
+import {launchChromium, servePage} from './serve.mjs';
 
 const file = resolve(process.argv[2]);
-const webDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/web');
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-const server = createServer((request, response) => {
-  const path = new URL(request.url, 'http://localhost').pathname;
-  try {
-    const body = readFileSync(join(webDir, path === '/' ? 'index.html' : path.slice(1)));
-    response.writeHead(200, {'Content-Type': types[extname(path)] || 'text/html'}).end(body);
-  } catch {
-    response.writeHead(404).end();
-  }
-});
-await new Promise((done) => server.listen(0, '127.0.0.1', done));
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-});
+const server = await servePage(resolve(dirname(fileURLToPath(import.meta.url)), '../../build/web'));
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
-  await page.goto(`http://127.0.0.1:${server.address().port}/`, {waitUntil: 'load'});
+  await page.goto(server.origin + '/', {waitUntil: 'load'});
   const started = Date.now();
   await (await page.$('#file')).uploadFile(file);
   await page.waitForFunction(() => {

@@ -3,10 +3,9 @@
 // byte to what the command line gives for the same input.
 //   node page_test.mjs HEXNOTE WEB_DIR WORK_DIR
 import {execFileSync} from 'node:child_process';
-import {createServer} from 'node:http';
-import {existsSync, readFileSync, readdirSync, writeFileSync, mkdirSync, statSync} from 'node:fs';
-import {extname, join, resolve} from 'node:path';
-import puppeteer from 'puppeteer-core';
+import {existsSync, readFileSync, readdirSync, writeFileSync, mkdirSync} from 'node:fs';
+import {join, resolve} from 'node:path';
+import {launchChromium, servePage} from './serve.mjs';
 
 const [tool, webDir, workDir] = process.argv.slice(2).map((path) => resolve(path));
 mkdirSync(workDir, {recursive: true});
@@ -27,28 +26,9 @@ function check(condition, what) {
 const cli = (args, input) =>
   execFileSync(tool, args, {input, maxBuffer: 1 << 30, stdio: ['pipe', 'pipe', 'inherit']});
 
-// A static server for the page's folder, which notes every path asked for.
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
-const served = [];
-const server = createServer((request, response) => {
-  const path = new URL(request.url, 'http://localhost').pathname;
-  served.push(path);
-  const file = join(webDir, path === '/' ? 'index.html' : path);
-  if (!file.startsWith(webDir) || !existsSync(file) || !statSync(file).isFile()) {
-    response.writeHead(404).end();
-    return;
-  }
-  response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream'});
-  response.end(readFileSync(file));
-});
-await new Promise((done) => server.listen(0, '127.0.0.1', done));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
-});
+const server = await servePage(webDir);
+const {origin, served} = server;
+const browser = await launchChromium();
 const page = await browser.newPage();
 const problems = [];
 page.on('pageerror', (error) => problems.push('page error: ' + error.message));
