@@ -1,6 +1,6 @@
 // The page's worker: runs the engine (hexnote.js, hexnote.wasm) on the input the page sends, reading
-// a file a piece at a time, and sends back progress, the beginning of the listing, the whole
-// listing as a Blob for the download, and the strings.
+// a file a piece at a time, and sends back progress, the beginning of the listing and the strings;
+// asked for the download, it makes the whole listing again, as a Blob.
 'use strict';
 
 importScripts('hexnote.js');
@@ -15,15 +15,25 @@ const kXxdLine = 2 * kXxdBytes + 1;
 const kHex = '0123456789abcdef';
 
 // An input as text read at any offset: a pasted text, a text file, or a binary file as `xxd -p`
-// shows it.
+// shows it. copy(offset, count, target, at) puts up to `count` characters from `offset` into the
+// array `target` at `at`, and says how many (0 at the end).
 function pastedText(text) {
   const bytes = new TextEncoder().encode(text);
-  return {size: bytes.length, read: (offset, count) => bytes.subarray(offset, offset + count)};
+  return {
+    size: bytes.length,
+    copy(offset, count, target, at) {
+      const piece = bytes.subarray(offset, offset + count);
+      target.set(piece, at);
+      return piece.length;
+    },
+  };
 }
 
-// A file's bytes, read in large pieces: each read of a slice costs about as much whatever its size,
-// and the engine reads in smaller blocks at two or three places at once (the text, the count of
-// its bytes, a look ahead). A few pieces are kept, the least recently used dropped.
+// A file read in large pieces: each read of a slice costs about as much whatever its size, and the
+// engine reads at two or three places at once (the text, the count of its bytes, a look ahead). A
+// few pieces are kept, the least recently used dropped. They are read as strings of one byte a
+// character: an ArrayBuffer from a read is memory the garbage collector does not see growing, and
+// reading a large file left gigabytes of them to collect; strings it sees, and collects in time.
 const kPiece = 4 << 20;
 const kPiecesKept = 4;
 
@@ -32,10 +42,10 @@ function filePieces(file) {
   const kept = new Map();
   return (index) => {
     let piece = kept.get(index);
-    if (piece) {
+    if (piece !== undefined) {
       kept.delete(index);
     } else {
-      piece = new Uint8Array(reader.readAsArrayBuffer(file.slice(index * kPiece, (index + 1) * kPiece)));
+      piece = reader.readAsBinaryString(file.slice(index * kPiece, (index + 1) * kPiece));
       if (kept.size >= kPiecesKept) kept.delete(kept.keys().next().value);
     }
     kept.set(index, piece);
@@ -43,36 +53,31 @@ function filePieces(file) {
   };
 }
 
-// Up to `count` bytes from `offset`, within one piece: fewer at a piece's end, as a read may give.
-function fileBytes(file) {
+// Copies up to `count` bytes of the file from `offset`, within one piece, into `target` at `at`.
+function fileCopier(file) {
   const piece = filePieces(file);
-  return (offset, count) => {
+  return (offset, count, target, at) => {
     const index = Math.floor(offset / kPiece);
-    const at = offset - index * kPiece;
-    return piece(index).subarray(at, at + count);
+    const from = offset - index * kPiece;
+    const text = piece(index);
+    const n = Math.max(0, Math.min(count, text.length - from));
+    for (let k = 0; k < n; ++k) target[at + k] = text.charCodeAt(from + k);
+    return n;
   };
 }
 
 // All `count` bytes from `offset`, or those up to the end of the file.
 function fileRange(file) {
-  const some = fileBytes(file);
+  const copy = fileCopier(file);
   return (offset, count) => {
-    const end = Math.min(file.size, offset + count);
-    if (offset >= end) return new Uint8Array(0);
-    const first = some(offset, end - offset);
-    if (first.length === end - offset) return first;
-    const out = new Uint8Array(end - offset);
-    for (let at = offset; at < end;) {
-      const part = some(at, end - at);
-      out.set(part, at - offset);
-      at += part.length;
-    }
+    const out = new Uint8Array(Math.max(0, Math.min(file.size, offset + count) - offset));
+    for (let at = 0; at < out.length;) at += copy(offset + at, out.length - at, out, at);
     return out;
   };
 }
 
 function textFile(file) {
-  return {size: file.size, read: fileBytes(file)};
+  return {size: file.size, copy: fileCopier(file)};
 }
 
 function xxdText(file) {
@@ -80,29 +85,28 @@ function xxdText(file) {
   const whole = Math.floor(file.size / kXxdBytes);
   const rest = file.size % kXxdBytes;
   const size = whole * kXxdLine + (rest > 0 ? 2 * rest + 1 : 0);
-  const read = (offset, count) => {
-    const end = Math.min(size, offset + count);
-    if (offset >= end) return new Uint8Array(0);
+  const copy = (offset, count, target, at) => {
+    const end = Math.min(size, offset + count, offset + kPiece);
+    if (offset >= end) return 0;
     const firstLine = Math.floor(offset / kXxdLine);
     const lastLine = Math.floor((end - 1) / kXxdLine);
     const bytes = readBytes(firstLine * kXxdBytes, (lastLine - firstLine + 1) * kXxdBytes);
-    const out = new Uint8Array(end - offset);
-    for (let at = offset; at < end; ++at) {
-      const line = Math.floor(at / kXxdLine);
-      const column = at - line * kXxdLine;
+    for (let c = offset; c < end; ++c) {
+      const line = Math.floor(c / kXxdLine);
+      const column = c - line * kXxdLine;
       const lineBytes = line < whole ? kXxdBytes : rest;
-      let c;
+      let character;
       if (column === 2 * lineBytes) {
-        c = 10;
+        character = 10;
       } else {
         const value = bytes[(line - firstLine) * kXxdBytes + (column >> 1)];
-        c = kHex.charCodeAt(column & 1 ? value & 15 : value >> 4);
+        character = kHex.charCodeAt(column & 1 ? value & 15 : value >> 4);
       }
-      out[at - offset] = c;
+      target[at + c - offset] = character;
     }
-    return out;
+    return end - offset;
   };
-  return {size, read};
+  return {size, copy};
 }
 
 // Whether a file is binary data: a NUL among its first characters.
@@ -113,9 +117,7 @@ function isBinary(file) {
 const engineReady = createHexnote({
   readText(offset, buffer, size) {
     try {
-      const piece = current.input.read(offset, size);
-      this.HEAPU8.set(piece, buffer);
-      return piece.length;
+      return current.input.copy(offset, size, this.HEAPU8, buffer);
     } catch (error) {
       current.readError = String(error);
       return -1;
@@ -141,9 +143,80 @@ function runPass(engine, pass, take) {
   current.pass = pass;
   current.take = take;
   current.reported = 0;
-  const outcome = pass === 'listing' ? engine._hexnoteListing(current.input.size)
-                                     : engine._hexnoteStrings(current.input.size, current.min);
+  const outcome = pass === 'strings' ? engine._hexnoteStrings(current.input.size, current.min)
+                                     : engine._hexnoteListing(current.input.size);
   return kOutcomes[outcome] || 'ReadError';
+}
+
+// Runs the engine on a new input: the beginning of the listing for the page, and the strings.
+function annotate(engine, request) {
+  current = {id: request.id, min: request.min, readError: null, binary: false};
+  if (request.file) {
+    current.binary = isBinary(request.file);
+    current.input = current.binary ? xxdText(request.file) : textFile(request.file);
+  } else {
+    current.input = pastedText(request.text);
+  }
+
+  const decoder = new TextDecoder();
+  const startedAt = performance.now();
+  let shown = '';
+  let shownBytes = 0;
+  let truncated = false;
+  const listed = runPass(engine, 'listing', (block) => {
+    if (shownBytes < kShownListing) {
+      const part = block.subarray(0, kShownListing - shownBytes);
+      shown += decoder.decode(part, {stream: true});
+      shownBytes += part.length;
+      truncated = truncated || part.length < block.length;
+    } else {
+      truncated = true;
+    }
+  });
+  if (listed !== 'Done') {
+    postMessage({id: request.id, type: 'failed', reason: listed, detail: current.readError});
+    return;
+  }
+  shown += decoder.decode();
+  const listedAt = performance.now();
+
+  // The strings, as `hexnote --strings=MIN` prints them.
+  let report = '';
+  const reportDecoder = new TextDecoder();
+  const reported = runPass(engine, 'strings', (block) => {
+    report += reportDecoder.decode(block, {stream: true});
+  });
+  if (reported !== 'Done') {
+    postMessage({id: request.id, type: 'failed', reason: reported, detail: current.readError});
+    return;
+  }
+  report += reportDecoder.decode();
+  postMessage({
+    id: request.id,
+    type: 'done',
+    binary: current.binary,
+    bytes: engine._hexnoteListedBytes(),
+    listing: shown,
+    truncated,
+    report,
+    firstOffset: engine._hexnoteFirstOffset(),
+    memory: engine.HEAPU8.length,
+    seconds: [(listedAt - startedAt) / 1000, (performance.now() - listedAt) / 1000],
+  });
+}
+
+// Makes the whole listing of the current input again, for the download, in Blob parts that the
+// browser may keep on disk: the listing is never held here, nor in one string.
+function listForDownload(engine, request) {
+  if (!current || current.id !== request.id) return;
+  current.readError = null;
+  const parts = [];
+  const listed = runPass(engine, 'download', (block) => parts.push(new Blob([block.slice()])));
+  if (listed !== 'Done') {
+    postMessage({id: request.id, type: 'failed', reason: listed, detail: current.readError});
+    return;
+  }
+  postMessage({id: request.id, type: 'download', listing: new Blob(parts, {type: 'text/plain'})});
 }
 
 onmessage = async (event) => {
@@ -155,65 +228,12 @@ onmessage = async (event) => {
     postMessage({id: request.id, type: 'failed', reason: 'start', detail: String(error)});
     return;
   }
-  current = {id: request.id, min: request.min, readError: null};
   try {
-    let binary = false;
-    if (request.file) {
-      binary = isBinary(request.file);
-      current.input = binary ? xxdText(request.file) : textFile(request.file);
+    if (request.type === 'download') {
+      listForDownload(engine, request);
     } else {
-      current.input = pastedText(request.text);
+      annotate(engine, request);
     }
-
-    // The listing: its beginning as text for the page, all of it in Blob parts for the download.
-    const decoder = new TextDecoder();
-    const parts = [];
-    const startedAt = performance.now();
-    let shown = '';
-    let shownBytes = 0;
-    let truncated = false;
-    const listed = runPass(engine, 'listing', (block) => {
-      parts.push(new Blob([block.slice()]));
-      if (shownBytes < kShownListing) {
-        const part = block.subarray(0, kShownListing - shownBytes);
-        shown += decoder.decode(part, {stream: true});
-        shownBytes += part.length;
-        truncated = truncated || part.length < block.length;
-      } else {
-        truncated = true;
-      }
-    });
-    if (listed !== 'Done') {
-      postMessage({id: request.id, type: 'failed', reason: listed, detail: current.readError});
-      return;
-    }
-    shown += decoder.decode();
-    const listedAt = performance.now();
-
-    // The strings, as `hexnote --strings=MIN` prints them.
-    let report = '';
-    const reportDecoder = new TextDecoder();
-    const reported = runPass(engine, 'strings', (block) => {
-      report += reportDecoder.decode(block, {stream: true});
-    });
-    if (reported !== 'Done') {
-      postMessage({id: request.id, type: 'failed', reason: reported, detail: current.readError});
-      return;
-    }
-    report += reportDecoder.decode();
-    postMessage({
-      id: request.id,
-      type: 'done',
-      binary,
-      bytes: engine._hexnoteListedBytes(),
-      listing: shown,
-      truncated,
-      download: new Blob(parts, {type: 'text/plain'}),
-      firstOffset: engine._hexnoteFirstOffset(),
-      memory: engine.HEAPU8.length,
-      seconds: [(listedAt - startedAt) / 1000, (performance.now() - listedAt) / 1000],
-      report,
-    });
   } catch (error) {
     postMessage({id: request.id, type: 'failed', reason: 'ReadError', detail: String(error)});
   }
