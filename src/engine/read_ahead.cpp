@@ -29,6 +29,22 @@ int ReadAhead::value(std::uint64_t i) {
   return pairValue(pair[0], pair[1]);
 }
 
+namespace {
+
+// The first of the pairs at `digits`, `digits` + 2 * kStride, ... below `count` pairs whose value
+// is not printable, or the first at or past `count`. The stride is a constant, so that the loop,
+// which runs through megabytes for a long string, is as tight as the compiler can make it.
+template <std::uint64_t kStride>
+std::uint64_t firstNotPrintablePair(const char* digits, std::uint64_t count) {
+  std::uint64_t k = 0;
+  for (; k < count; k += kStride) {
+    if (!isPrintable(pairValue(digits[2 * k], digits[2 * k + 1]))) return k;
+  }
+  return k;
+}
+
+}  // namespace
+
 std::uint64_t ReadAhead::firstNotPrintable(std::uint64_t from, std::uint64_t limit,
                                            std::uint64_t stride) {
   std::uint64_t i = from;
@@ -36,11 +52,12 @@ std::uint64_t ReadAhead::firstNotPrintable(std::uint64_t from, std::uint64_t lim
     if (!reach(i)) return i;
     // Through what is at hand in one go: a long string's characters can run for megabytes.
     const std::uint64_t stop = std::min(limit, first_ + stream_.settled(digits_) / 2);
-    const char* const digits = digits_.data();
-    for (; i < stop; i += stride) {
-      const char* const pair = digits + 2 * (i - first_);
-      if (!isPrintable(pairValue(pair[0], pair[1]))) return i;
-    }
+    if (i >= stop) continue;
+    const char* const digits = digits_.data() + 2 * (i - first_);
+    const std::uint64_t found = stride == 2 ? firstNotPrintablePair<2>(digits, stop - i)
+                                            : firstNotPrintablePair<1>(digits, stop - i);
+    if (i + found < stop) return i + found;
+    i += found;
   }
   return i;
 }

@@ -15,7 +15,7 @@
 
 namespace hexnote {
 
-class ReadAhead : public BytesAhead {
+class ReadAhead final : public BytesAhead {
  public:
   // Reads on with `stream`, whose output so far, `digits`, starts at byte `first`.
   ReadAhead(DigitStream stream, std::string digits, std::uint64_t first, RunStatus& status)
@@ -39,7 +39,7 @@ class ReadAhead : public BytesAhead {
 
 // The end of a block of the dump's bytes, to read on from: the stream after the block, and its
 // output not yet settled there.
-class StreamPoint : public ReadOnPoint {
+class StreamPoint final : public ReadOnPoint {
  public:
   StreamPoint(DigitStream stream, std::string digits, std::uint64_t first, RunStatus& status)
       : stream_(std::move(stream)), digits_(std::move(digits)), first_(first), status_(status) {}

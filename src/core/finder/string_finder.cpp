@@ -10,9 +10,12 @@ namespace {
 // the first that is not?" Positions asked about never decrease, so every byte is read at most once
 // per track, and a candidate is then checked in constant time on the average instead of by reading
 // all its characters.
+// The stride (1 for a narrow string's characters, 2 for a wide one's) is a constant, for the
+// scans' sake.
+template <std::uint64_t kStride>
 class BadByteTrack {
  public:
-  BadByteTrack(const DumpWindow& window, std::uint64_t stride) : window_(window), stride_(stride) {}
+  explicit BadByteTrack(const DumpWindow& window) : window_(window) {}
 
   // The first byte at or after `from` in the sequence that is missing or not printable, or a
   // position at or past `limit` when there is none below it.
@@ -26,7 +29,7 @@ class BadByteTrack {
     // What the window holds is scanned a word of bits at a time; past it, a byte at a time.
     if (scanned_ < limit && scanned_ < window_.end()) {
       const std::uint64_t stop = std::min(limit, window_.end());
-      scanned_ = window_.firstNotPrintable(scanned_, stop, stride_);
+      scanned_ = window_.firstNotPrintable(scanned_, stop, kStride);
       if (scanned_ < stop) {
         foundBad_ = true;
         return scanned_;
@@ -40,7 +43,7 @@ class BadByteTrack {
       if (!ahead_ || ahead_->position() < window_.end()) {
         ahead_ = window_.readAhead();
       }
-      scanned_ = ahead_->firstNotPrintable(scanned_, limit, stride_);
+      scanned_ = ahead_->firstNotPrintable(scanned_, limit, kStride);
       foundBad_ = scanned_ < limit;
     }
     return scanned_;
@@ -48,7 +51,6 @@ class BadByteTrack {
 
  private:
   const DumpWindow& window_;
-  std::uint64_t stride_;
   std::uint64_t scanned_ = 0;  // bytes of the sequence from the last start up to here are printable
   bool foundBad_ = false;      // and this one is not
   std::unique_ptr<BytesAhead> ahead_;
@@ -99,8 +101,8 @@ struct StringFinder::Walk {
   bool done = false;
   // For characters beyond the lookahead: one track for narrow strings, and one for each parity for
   // wide strings, whose characters are every other byte.
-  BadByteTrack narrowTrack{window, 1};
-  BadByteTrack wideTracks[2] = {BadByteTrack(window, 2), BadByteTrack(window, 2)};
+  BadByteTrack<1> narrowTrack{window};
+  BadByteTrack<2> wideTracks[2] = {BadByteTrack<2>(window), BadByteTrack<2>(window)};
   bool keepFound = false;
   std::vector<FoundString> found;
   // For the current run: what is loaded, whether that is the whole dump (then `loaded` is its
