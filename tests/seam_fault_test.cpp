@@ -148,6 +148,22 @@ TEST_F(SeamFault, AFailedReadAtAnySeamFailsTheReport) {
   }
 }
 
+// A second pass over the same text (the page's report, after its listing) may give the dump's size
+// as the first pass found it: the size pass then reads nothing, and the results are the same.
+TEST(KnownSize, IsNotCountedAgain) {
+  const std::string dump = farStringDump();
+  FailOnce sizeReader(dump, 1);  // would fail at its first read
+  PipelineSettings settings = settingsFor(Seam::SizePass, sizeReader, true);
+  settings.dumpBytes = test::dumpOf(dump).byteCount();
+  Outcome outcome = Outcome::ReadError;
+  EXPECT_EQ(test::streamListing(dump, settings, &outcome), test::referenceListing(dump));
+  EXPECT_EQ(outcome, Outcome::Done);
+  const std::string report = test::streamReport(dump, 4, settings, &outcome);
+  EXPECT_EQ(outcome, Outcome::Done);
+  EXPECT_EQ(report, test::streamReport(dump, 4));
+  EXPECT_EQ(sizeReader.reads(), 0);
+}
+
 // Standard input and a tool's dump are read once into a spool, which the readers then read: a
 // failure of the stream, at any of its reads, is a failed read of the dump.
 TEST(SpooledText, AStreamThatFailsOnceFailsTheRun) {

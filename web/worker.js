@@ -45,7 +45,9 @@ function filePieces(file) {
     if (piece !== undefined) {
       kept.delete(index);
     } else {
-      piece = reader.readAsBinaryString(file.slice(index * kPiece, (index + 1) * kPiece));
+      const text = reader.readAsBinaryString(file.slice(index * kPiece, (index + 1) * kPiece));
+      // A piece of ASCII alone, as nearly every dump is, is copied by the encoder in one go.
+      piece = {text, ascii: !/[^\x00-\x7f]/.test(text)};
       if (kept.size >= kPiecesKept) kept.delete(kept.keys().next().value);
     }
     kept.set(index, piece);
@@ -53,15 +55,21 @@ function filePieces(file) {
   };
 }
 
+const encoder = new TextEncoder();
+
 // Copies up to `count` bytes of the file from `offset`, within one piece, into `target` at `at`.
 function fileCopier(file) {
   const piece = filePieces(file);
   return (offset, count, target, at) => {
     const index = Math.floor(offset / kPiece);
     const from = offset - index * kPiece;
-    const text = piece(index);
+    const {text, ascii} = piece(index);
     const n = Math.max(0, Math.min(count, text.length - from));
-    for (let k = 0; k < n; ++k) target[at + k] = text.charCodeAt(from + k);
+    if (ascii) {
+      encoder.encodeInto(text.substring(from, from + n), target.subarray(at, at + n));
+    } else {
+      for (let k = 0; k < n; ++k) target[at + k] = text.charCodeAt(from + k);
+    }
     return n;
   };
 }

@@ -229,7 +229,7 @@ void stream(TextSource& text, const MakeDelivery& makeDelivery, std::uint64_t ex
                             given.ahead != nullptr ? given.ahead : &text};
   TextDump dump(readers,
                 {settings.textBlock, settings.countBlock, settings.filter, settings.readOnThread,
-                 settings.countOnThread},
+                 settings.countOnThread, settings.dumpBytes},
                 status);
   // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they are
   // at least half of what the window holds; a block of text adds at most half its size.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/dump/line_filter.h"
 #include "core/finder/string_finder.h"
@@ -32,6 +33,9 @@ struct PipelineSettings {
   // Where each reader reads the text, when not the text given (for tests that make one of them
   // fail).
   TextReaders readers;
+  // How many bytes the dump has, when a pass over the same text has told already: then none is
+  // counted again.
+  std::optional<std::uint64_t> dumpBytes;
 };
 
 // Told now and then how much of the text has been read, and how much there is (0 when unknown).

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/dump/dump_source.h"
@@ -34,12 +35,14 @@ class TextDump : public DumpSource {
     FilterPath filter;
     bool readOnThread;
     bool countOnThread;
+    std::optional<std::uint64_t> dumpBytes;  // known already: no size pass
   };
 
   TextDump(const TextReaders& text, const Settings& settings, RunStatus& status)
       : blocks_(DigitStream(*text.blocks, settings.textBlock, settings.filter), *text.ahead, status,
                 settings.readOnThread),
-        size_(*text.size, settings.countBlock, status, settings.countOnThread, settings.filter) {}
+        size_(*text.size, settings.countBlock, status, settings.countOnThread, settings.filter),
+        knownBytes_(settings.dumpBytes) {}
 
   bool next(std::string& digits, std::string& values) override {
     return blocks_.next(digits, values);
@@ -47,7 +50,9 @@ class TextDump : public DumpSource {
   bool ended() const override { return blocks_.ended(); }
   std::uint64_t textRead() const override { return blocks_.textRead(); }
   std::shared_ptr<const ReadOnPoint> endPoint() const override { return blocks_.endPoint(); }
-  DumpExtent extentPast(std::uint64_t index) override { return size_.extentPast(index); }
+  DumpExtent extentPast(std::uint64_t index) override {
+    return knownBytes_ ? DumpExtent{*knownBytes_, true} : size_.extentPast(index);
+  }
 
   // Ends the reading and the size pass, and joins their threads.
   void stop() {
@@ -58,6 +63,7 @@ class TextDump : public DumpSource {
  private:
   DigitBlocks blocks_;
   DumpSize size_;
+  std::optional<std::uint64_t> knownBytes_;
 };
 
 }  // namespace hexnote

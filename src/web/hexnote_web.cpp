@@ -52,6 +52,7 @@ class ByteCount {
   std::uint64_t count_ = 0;
 };
 ByteCount gListed;
+bool gListedWhole = false;  // gListed counts the whole dump of the current input
 
 // The page's current input, read through the worker's script: -1 when it could not be read.
 class PageText : public TextSource {
@@ -64,6 +65,10 @@ class PageText : public TextSource {
 
 // How a run ended, for the page: the engine's outcome.
 int run(std::uint64_t textSize, std::uint32_t minCount, bool strings) {
+  if (!strings) {
+    gListed = ByteCount();
+    gListedWhole = false;
+  }
   try {
     PageText original;
     DumpText dump;
@@ -75,7 +80,6 @@ int run(std::uint64_t textSize, std::uint32_t minCount, bool strings) {
       case TextKind::Unreadable:
         return static_cast<int>(Outcome::ReadError);
     }
-    if (!strings) gListed = ByteCount();
     const BlockSink sink = [strings](std::string_view block) {
       if (!strings) gListed.feed(block);
       return block.empty() || pageTakeOutput(block.data(), static_cast<int>(block.size())) != 0;
@@ -86,10 +90,13 @@ int run(std::uint64_t textSize, std::uint32_t minCount, bool strings) {
     gFirstOffset = dump.firstOffset();
     PipelineSettings settings;
     settings.readOnThread = settings.countOnThread = settings.renderOnThread = false;
+    // The listing of the same text has counted its bytes: the report need not count them again.
+    if (strings && gListedWhole) settings.dumpBytes = gListed.count();
     const Outcome outcome =
         strings ? renderStrings(dump.text(), sink, minCount, textSize, dump.firstOffset(), progress,
                                 settings)
                 : renderListing(dump.text(), sink, textSize, {}, progress, settings);
+    if (!strings) gListedWhole = outcome == Outcome::Done;
     return static_cast<int>(outcome);
   } catch (const std::exception&) {  // out of memory
     return static_cast<int>(Outcome::ReadError);
