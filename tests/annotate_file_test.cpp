@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "temp_folder.h"
 #include "test_support.h"
 
 namespace {
@@ -48,33 +49,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-class AnnotateFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ =
-        fs::temp_directory_path() / ("hexnote-test-" + std::to_string(std::random_device()()));
-    fs::create_directory(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  // Files in the folder other than `keep`.
-  int othersThan(const fs::path& keep) const {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(folder_)) count += entry.path() != keep;
-    return count;
-  }
-
-  fs::path folder_;
-};
+using AnnotateFile = test::TempFolder;
 
 // A dump of a few blocks, with strings of both kinds.
 std::string sampleDump() {

@@ -16,6 +16,7 @@
 #include "engine/annotate_file.h"
 #include "engine/pipeline.h"
 #include "platform/text_source.h"
+#include "temp_folder.h"
 #include "test_support.h"
 
 namespace hexnote {
@@ -85,22 +86,7 @@ std::vector<int> readsToFail(int reads) {
   return picks;
 }
 
-class SeamFault : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ =
-        fs::temp_directory_path() / ("hexnote-seam-" + std::to_string(std::random_device()()));
-    fs::create_directory(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  static std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  fs::path folder_;
-};
+using SeamFault = test::TempFolder;
 
 TEST_F(SeamFault, AFailedReadAtAnySeamLeavesTheFileAsItWas) {
   const std::string dump = farStringDump();
@@ -110,21 +96,21 @@ TEST_F(SeamFault, AFailedReadAtAnySeamLeavesTheFileAsItWas) {
     // A run in which nothing fails tells how many reads the seam needs: on one thread, the size
     // pass reads only as far as the walk asks, which it does on threads too before the walk goes
     // on.
-    std::ofstream(file, std::ios::binary) << dump;
+    writeFile(file, dump);
     FailOnce counting(dump, 0);
     ASSERT_EQ(annotateFile(file.string(), {}, settingsFor(seam, counting, false)), Outcome::Done);
     ASSERT_EQ(readFile(file), listing);
     ASSERT_GT(counting.reads(), 10) << nameOf(seam) << ": the dump does not reach this seam";
     for (const bool onThreads : {true, false}) {
       for (const int failAt : readsToFail(counting.reads())) {
-        std::ofstream(file, std::ios::binary) << dump;
+        writeFile(file, dump);
         FailOnce failing(dump, failAt);
         EXPECT_EQ(annotateFile(file.string(), {}, settingsFor(seam, failing, onThreads)),
                   Outcome::ReadError)
             << nameOf(seam) << ", read " << failAt << " of " << counting.reads()
             << (onThreads ? ", on threads" : ", on one thread");
         EXPECT_EQ(readFile(file), dump) << nameOf(seam) << ", read " << failAt;
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+        EXPECT_EQ(othersThan(file), 0);
       }
     }
   }

@@ -68,18 +68,33 @@ TEST(WorkQueue, AProducerThatFailsEndsTheConsumerWithTheFailure) {
   EXPECT_EQ(status.outcome(), Outcome::ReadError);
 }
 
+// A text that counts the reads made of it, from whichever thread.
+class CountedText : public TextSource {
+ public:
+  explicit CountedText(std::string text) : text_(std::move(text)) {}
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    ++reads_;
+    return text_.readAt(offset, buffer, size);
+  }
+  int reads() const { return reads_; }
+
+ private:
+  test::StringText text_;
+  std::atomic<int> reads_{0};
+};
+
 // The size pass counts the dump's bytes only once asked, as far as the question needs (on the
 // asker's thread) or on to the end (on its own), and a failed read is the run's failure.
 TEST(DumpSize, CountsWhenFirstAskedAndReportsAFailedRead) {
   std::string text;
   for (int k = 0; k < 5000; ++k) text += "0x41, 0x42 # two\n";  // 10000 bytes
   for (const bool onThread : {false, true}) {
-    test::StringText source(text);
+    CountedText source(text);
     RunStatus status;
     DumpSize size(source, 1000, status, onThread, FilterPath::Fastest);
-    EXPECT_FALSE(size.started());
+    EXPECT_EQ(source.reads(), 0);
     const DumpExtent some = size.extentPast(500);
-    EXPECT_TRUE(size.started());
+    EXPECT_GT(source.reads(), 0);
     EXPECT_GT(some.bytes, 500u);
     EXPECT_EQ(size.extentPast(9999).bytes, 10000u);
     const DumpExtent all = size.extentPast(10000);

@@ -33,9 +33,6 @@ class DumpSize {
   // After a failed or stopped count, what was counted until then, as final.
   DumpExtent extentPast(std::uint64_t index);
 
-  // Whether the pass has started: a question came.
-  bool started() const { return started_; }
-
   // Ends the count early, and joins its thread.
   void stop();
 

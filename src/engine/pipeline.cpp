@@ -99,10 +99,7 @@ class Renderer : public Delivery {
       if (!spare) return false;  // the renderer has failed
       job = std::move(*spare);
     }
-    // The three bytes before hold the count of an annotation; a narrow string's characters run up
-    // to two bytes past the last settled byte, and longer strings' are read on past the window.
-    window.copyTo(job->bytes, std::max(from < 3 ? 0 : from - 3, window.first()),
-                  std::min(to + 3, window.end()));
+    window.copyForListing(job->bytes, from, to);
     job->from = from;
     job->to = to;
     if (thread_.joinable()) return filled_.push(std::move(job));

@@ -5,6 +5,7 @@
 #ifndef HEXNOTE_CORE_DUMP_DUMP_WINDOW_H_
 #define HEXNOTE_CORE_DUMP_DUMP_WINDOW_H_
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +76,14 @@ class DumpWindow {
   // Copies bytes [from, to) into `stretch`, with what it takes to read on from `to`.
   // REQUIRES: first() <= from <= to <= end()
   void copyTo(ByteStretch& stretch, std::uint64_t from, std::uint64_t to) const;
+
+  // Copies what the listing of bytes [from, to) needs: the three bytes before, which hold the count
+  // of an annotation, and up to three after, where a narrow string's characters run on past the
+  // last settled byte; longer strings' are read on from the copy's end.
+  // REQUIRES: first() <= from <= to <= end()
+  void copyForListing(ByteStretch& stretch, std::uint64_t from, std::uint64_t to) const {
+    copyTo(stretch, std::max(from < 3 ? 0 : from - 3, first()), std::min(to + 3, end()));
+  }
 
   // A reader that goes on from the end of what is loaded here, for reading further ahead without
   // holding it here. REQUIRES: !ended()

@@ -20,10 +20,7 @@ bool writeListing(DumpSource& source, const BlockSink& sink, std::size_t blockSi
   std::uint64_t written = 0;
   for (;;) {
     const std::uint64_t settled = std::min(finder.walk(), window.end());
-    // The three bytes before hold the count of an annotation; a narrow string's characters run up
-    // to two bytes past the last settled byte, and longer strings' are read on past the window.
-    window.copyTo(stretch, std::max(written < 3 ? 0 : written - 3, window.first()),
-                  std::min(settled + 3, window.end()));
+    window.copyForListing(stretch, written, settled);
     std::unique_ptr<BytesAhead> beyond;
     const bool rendered = format.render(stretch, written, settled, out, [&](std::uint64_t i) {
       if (!stretch.resume) return BytesAhead::kMissing;
