@@ -2,12 +2,6 @@
 # hexnote.js and hexnote.wasm, beside the page and the worker's script, in build/web.
 set(HEXNOTE_WEB_DIR ${PROJECT_SOURCE_DIR}/build/web)
 
-add_library(hexnote_platform STATIC ${HEXNOTE_PLATFORM_SOURCES})
-target_include_directories(hexnote_platform PUBLIC src)
-target_link_libraries(hexnote_platform PRIVATE hexnote_warnings)
-add_library(hexnote_engine STATIC ${HEXNOTE_ENGINE_SOURCES})
-target_link_libraries(hexnote_engine PUBLIC hexnote_core hexnote_platform PRIVATE hexnote_warnings)
-
 add_executable(hexnote_web src/web/hexnote_web.cpp)
 target_link_libraries(hexnote_web PRIVATE hexnote_engine hexnote_warnings)
 set_target_properties(hexnote_web PROPERTIES OUTPUT_NAME hexnote SUFFIX .js
@@ -18,7 +12,7 @@ target_link_options(hexnote_web PRIVATE
   -sEXPORT_NAME=createHexnote
   -sENVIRONMENT=worker
   -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_hexnoteListing,_hexnoteStrings,_hexnoteFirstOffset,_hexnoteListedBytes,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_hexnoteOpen,_hexnoteClose,_hexnoteOpened,_hexnoteListing,_hexnoteStrings,_hexnoteBytes,_hexnoteFirstOffset,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=HEAPU8)
 
 # The page and the worker's script, beside what they load.

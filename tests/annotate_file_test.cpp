@@ -1,7 +1,5 @@
 // The whole run in process: annotateFile on real files in a temporary folder, including runs in
 // which an allocation fails, on whichever thread it falls.
-#include "engine/annotate_file.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "engine/hexnote.h"
 #include "temp_folder.h"
 #include "test_support.h"
 
@@ -68,14 +67,15 @@ TEST_F(AnnotateFile, RewritesTheFileAsItsListing) {
   const std::string dump = sampleDump();
   const fs::path file = folder_ / "dump.txt";
   writeFile(file, dump);
-  EXPECT_EQ(annotateFile(file.string()), Outcome::Done);
+  EXPECT_EQ(Dump::openFile(file.string()).rewrite().outcome, Outcome::Done);
   EXPECT_EQ(readFile(file), test::referenceListing(dump));
   EXPECT_EQ(othersThan(file), 0);
 }
 
 TEST_F(AnnotateFile, WhatCannotBeOpenedIsLeftAlone) {
-  EXPECT_EQ(annotateFile((folder_ / "missing.txt").string()), Outcome::CannotOpen);
-  EXPECT_EQ(annotateFile(folder_.string()), Outcome::CannotOpen);
+  EXPECT_EQ(Dump::openFile((folder_ / "missing.txt").string()).rewrite().outcome,
+            Outcome::CannotOpen);
+  EXPECT_EQ(Dump::openFile(folder_.string()).rewrite().outcome, Outcome::CannotOpen);
   EXPECT_EQ(othersThan(""), 0);
 }
 
@@ -91,13 +91,13 @@ TEST_F(AnnotateFile, AFailedAllocationAnywhereLeavesTheFileAsItWas) {
   for (long failAt = 1; failAt <= 400; ++failAt) {
     writeFile(file, dump);
     gAllocationsLeft = failAt;
-    const Outcome outcome = annotateFile(name);
+    const Outcome outcome = Dump::openFile(name).rewrite().outcome;
     gAllocationsLeft = -1;
     if (outcome == Outcome::Done) {
       ASSERT_EQ(readFile(file), listing) << failAt;
     } else {
       ++failures;
-      ASSERT_TRUE(outcome == Outcome::ReadError || outcome == Outcome::WriteError) << failAt;
+      ASSERT_EQ(outcome, Outcome::NoMemory) << failAt;
       ASSERT_EQ(readFile(file), dump) << failAt;
     }
     ASSERT_EQ(othersThan(file), 0) << failAt;

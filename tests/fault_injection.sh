@@ -311,7 +311,7 @@ if [ "$sanitized" = false ]; then
   echo "memory limits (MB:status):$statuses"
   [ "$(temps)" = 0 ] && ok || bad "memory limits: temporary file left"
 
-  # --check writes nothing: out of memory, it could not read the dump, never "write".
+  # --check writes nothing: out of memory, it says the listing could not be made, never "write".
   statuses=""
   for megabytes in 8 12 16 20 24 28 32 40 60; do
     bash -c "ulimit -v $((megabytes * 1024)); exec '$tool' --check small.new small.orig" >out.txt 2>&1
@@ -319,7 +319,7 @@ if [ "$sanitized" = false ]; then
     statuses="$statuses $megabytes:$code"
     case "$code:$(cat out.txt)" in
       "1:small.orig would change.") ok ;;
-      2:*"Unable to read file."* | 2:*"Cannot allocate memory"*)
+      2:*"Not enough memory to make the listing"*)
         grep -qi write out.txt && bad "--check, memory $megabytes MB: $(cat out.txt)" || ok ;;
       *) bad "--check, memory $megabytes MB: exit $code, printed '$(cat out.txt)'" ;;
     esac

@@ -1,10 +1,9 @@
-#include "core/dump/line_filter.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
+#include "core/dump/digit_filter.h"
 #include "engine/digit_stream.h"
 #include "test_support.h"
 

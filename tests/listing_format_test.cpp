@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/hexnote.h"
 #include "test_support.h"
 
 namespace hexnote {
@@ -119,11 +120,11 @@ TEST(Listing, ReadsBackIntoTheSameDigits) {
 }
 
 TEST(Listing, StopsWhenTheSinkRefuses) {
-  test::StringText text(hexBytes(300000, "41"));
+  const std::string text = hexBytes(300000, "41");
+  Dump dump = Dump::ofText(std::make_unique<test::StringText>(text), text.size());
   int blocks = 0;
-  EXPECT_EQ(renderListing(
-                text, [&blocks](std::string_view) { return ++blocks < 1; }, 900000),
-            Outcome::WriteError);
+  EXPECT_EQ(dump.listing([&blocks](std::string_view) { return ++blocks < 1; }).outcome,
+            Outcome::OutputError);
   EXPECT_EQ(blocks, 2);  // the refused block, then the last call
 }
 

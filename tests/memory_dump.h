@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/dump/digit_filter.h"
 #include "core/dump/dump_source.h"
-#include "core/dump/hex_dump.h"
-#include "core/dump/line_filter.h"
+#include "core/dump/pair_value.h"
 
 namespace hexnote::test {
 

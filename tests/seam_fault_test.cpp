@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/annotate_file.h"
+#include "engine/file_rewrite.h"
+#include "engine/hexnote.h"
 #include "engine/pipeline.h"
+#include "platform/input_file.h"
 #include "platform/text_source.h"
 #include "temp_folder.h"
 #include "test_support.h"
@@ -47,15 +49,31 @@ const char* nameOf(Seam seam) {
   return seam == Seam::MainReader ? "main reader" : seam == Seam::SizePass ? "size pass" : "ahead";
 }
 
-PipelineSettings settingsFor(Seam seam, TextSource& failing, bool onThreads) {
-  PipelineSettings settings;
-  settings.textBlock = settings.countBlock = 4096;
-  settings.reach = 1 << 16;
-  settings.readOnThread = settings.countOnThread = settings.renderOnThread = onThreads;
-  (seam == Seam::MainReader ? settings.readers.blocks
-   : seam == Seam::SizePass ? settings.readers.size
-                            : settings.readers.ahead) = &failing;
-  return settings;
+Tuning tuningFor(bool onThreads) {
+  Tuning tuning = test::fine(4096, onThreads);
+  tuning.countBlock = 4096;
+  return tuning;
+}
+
+// Readers of `text` but at `seam`, which reads `failing`.
+TextReaders readersFor(Seam seam, TextSource& text, TextSource& failing) {
+  TextReaders readers = TextReaders::of(text);
+  (seam == Seam::MainReader ? readers.blocks
+   : seam == Seam::SizePass ? readers.size
+                            : readers.ahead) = &failing;
+  return readers;
+}
+
+// Rewrites `file` in place, its reader at `seam` reading `failing`.
+Outcome rewriteWith(const fs::path& file, Seam seam, TextSource& failing, bool onThreads) {
+  InputFile input;
+  EXPECT_TRUE(input.open(file.string()));
+  RunStatus status;
+  rewriteFile(
+      file.string(), input,
+      test::pipelineOf(readersFor(seam, input.text(), failing), input.size(), tuningFor(onThreads)),
+      status);
+  return status.result().outcome;
 }
 
 // Random bytes around a wide string longer than the window's reach: its count is plausible only
@@ -98,15 +116,14 @@ TEST_F(SeamFault, AFailedReadAtAnySeamLeavesTheFileAsItWas) {
     // on.
     writeFile(file, dump);
     FailOnce counting(dump, 0);
-    ASSERT_EQ(annotateFile(file.string(), {}, settingsFor(seam, counting, false)), Outcome::Done);
+    ASSERT_EQ(rewriteWith(file, seam, counting, false), Outcome::Done);
     ASSERT_EQ(readFile(file), listing);
     ASSERT_GT(counting.reads(), 10) << nameOf(seam) << ": the dump does not reach this seam";
     for (const bool onThreads : {true, false}) {
       for (const int failAt : readsToFail(counting.reads())) {
         writeFile(file, dump);
         FailOnce failing(dump, failAt);
-        EXPECT_EQ(annotateFile(file.string(), {}, settingsFor(seam, failing, onThreads)),
-                  Outcome::ReadError)
+        EXPECT_EQ(rewriteWith(file, seam, failing, onThreads), Outcome::ReadError)
             << nameOf(seam) << ", read " << failAt << " of " << counting.reads()
             << (onThreads ? ", on threads" : ", on one thread");
         EXPECT_EQ(readFile(file), dump) << nameOf(seam) << ", read " << failAt;
@@ -119,35 +136,52 @@ TEST_F(SeamFault, AFailedReadAtAnySeamLeavesTheFileAsItWas) {
 // The report of the strings reads the characters past the window itself, on the walk's thread.
 TEST_F(SeamFault, AFailedReadAtAnySeamFailsTheReport) {
   const std::string dump = farStringDump();
+  test::StringText text(dump);
   for (const Seam seam : {Seam::MainReader, Seam::SizePass, Seam::ReadAhead}) {
     FailOnce counting(dump, 0);
     Outcome outcome = Outcome::Done;
-    const std::string report =
-        test::streamReport(dump, 4, settingsFor(seam, counting, false), &outcome);
+    TextReaders readers = readersFor(seam, text, counting);
+    const std::string report = test::streamReport(dump, 4, tuningFor(false), &outcome, &readers);
     ASSERT_EQ(outcome, Outcome::Done);
     ASSERT_EQ(report.rfind("0x00000bb8\twide\t196608\tAAAA", 0), 0u) << report.substr(0, 40);
     for (const int failAt : readsToFail(counting.reads())) {
       FailOnce failing(dump, failAt);
-      test::streamReport(dump, 4, settingsFor(seam, failing, true), &outcome);
+      readers = readersFor(seam, text, failing);
+      test::streamReport(dump, 4, tuningFor(true), &outcome, &readers);
       EXPECT_EQ(outcome, Outcome::ReadError) << nameOf(seam) << ", read " << failAt;
     }
   }
 }
 
-// A second pass over the same text (the page's report, after its listing) may give the dump's size
-// as the first pass found it: the size pass then reads nothing, and the results are the same.
+// A request after one that read the whole dump takes the dump's size from it: the size pass then
+// reads nothing, and the results are the same.
 TEST(KnownSize, IsNotCountedAgain) {
   const std::string dump = farStringDump();
+  test::StringText text(dump);
   FailOnce sizeReader(dump, 1);  // would fail at its first read
-  PipelineSettings settings = settingsFor(Seam::SizePass, sizeReader, true);
-  settings.dumpBytes = test::dumpOf(dump).byteCount();
-  Outcome outcome = Outcome::ReadError;
-  EXPECT_EQ(test::streamListing(dump, settings, &outcome), test::referenceListing(dump));
-  EXPECT_EQ(outcome, Outcome::Done);
-  const std::string report = test::streamReport(dump, 4, settings, &outcome);
-  EXPECT_EQ(outcome, Outcome::Done);
-  EXPECT_EQ(report, test::streamReport(dump, 4));
+  RunStatus status;
+  PipelineInput input =
+      test::pipelineOf(readersFor(Seam::SizePass, text, sizeReader), dump.size(), tuningFor(true));
+  input.knownBytes = test::dumpOf(dump).byteCount();
+  std::string listing;
+  {
+    std::unique_ptr<WalkReceiver> receiver = makeListingReceiver(
+        [&listing](std::string_view block) {
+          listing.append(block);
+          return true;
+        },
+        1 << 16, true, status);
+    runWalk(input, *receiver, status);
+  }
+  EXPECT_EQ(status.result().outcome, Outcome::Done);
+  EXPECT_EQ(listing, test::referenceListing(dump));
   EXPECT_EQ(sizeReader.reads(), 0);
+
+  // The front door learns the size from its first request.
+  Dump opened = Dump::ofText(std::make_unique<test::StringText>(dump), dump.size());
+  EXPECT_FALSE(opened.facts().bytes);
+  EXPECT_TRUE(opened.listing([](std::string_view) { return true; }).ok());
+  EXPECT_EQ(opened.facts().bytes, test::dumpOf(dump).byteCount());
 }
 
 // Standard input and a tool's dump are read once into a spool, which the readers then read: a
@@ -165,8 +199,9 @@ TEST(SpooledText, AStreamThatFailsOnceFailsTheRun) {
       return static_cast<std::int64_t>(n);
     });
     ASSERT_TRUE(spool.open());
-    const Outcome outcome = renderListing(
-        spool, [](std::string_view) { return true; }, 0);
+    Outcome outcome = Outcome::Done;
+    const TextReaders readers = TextReaders::of(spool);
+    test::streamListing(dump, {}, &outcome, &readers);
     EXPECT_EQ(outcome, Outcome::ReadError) << "stream read " << failAt;
   }
 }

@@ -15,17 +15,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Settings that cut the work as finely as it goes: tiny text blocks, the smallest reach. (Blocks of
-// a few characters handed from thread to thread would only measure the handing.)
-PipelineSettings fine(std::size_t textBlock, bool chunked = true, bool onThreads = true) {
-  PipelineSettings settings;
-  settings.textBlock = textBlock;
-  settings.reach = 1 << 16;
-  settings.filter = chunked ? FilterPath::Fastest : FilterPath::OneByOne;
-  settings.readOnThread = onThreads;
-  settings.countOnThread = onThreads;
-  settings.renderOnThread = onThreads;
-  return settings;
+// Tuning that cuts the work as finely as it goes. (Blocks of a few characters handed from thread to
+// thread would only measure the handing.)
+Tuning fine(std::size_t textBlock, bool chunked = true, bool onThreads = true) {
+  return test::fine(textBlock, onThreads, chunked ? FilterPath::Fastest : FilterPath::OneByOne);
 }
 
 // The bytes as text in one of several layouts, with line breaks and comments between pairs.
@@ -54,12 +47,12 @@ std::string textOf(const Bytes& bytes, std::mt19937& random) {
 
 void expectSameListing(const std::string& text, const std::string& what) {
   const std::string expected = test::referenceListing(text);
-  for (const PipelineSettings& settings : {PipelineSettings{}, fine(1, true, false),
-                                           fine(7, false, false), fine(61), fine(4096, false)}) {
+  for (const Tuning& tuning :
+       {Tuning{}, fine(1, true, false), fine(7, false, false), fine(61), fine(4096, false)}) {
     Outcome outcome = Outcome::ReadError;
-    const std::string listing = test::streamListing(text, settings, &outcome);
+    const std::string listing = test::streamListing(text, tuning, &outcome);
     ASSERT_EQ(outcome, Outcome::Done) << what;
-    ASSERT_EQ(listing, expected) << what << " (text block " << settings.textBlock << ")";
+    ASSERT_EQ(listing, expected) << what << " (text block " << tuning.textBlock << ")";
   }
 }
 
@@ -171,7 +164,7 @@ TEST(Streaming, SameListingWhenMuchSettlesAtOnce) {
     if (random() % 3 == 0) appendWide(bytes, 50 + random() % 9, 0x62);
   }
   const std::string text = textOf(bytes, random);
-  PipelineSettings oneBlock;
+  Tuning oneBlock;
   oneBlock.textBlock = text.size() + 1;
   Outcome outcome = Outcome::ReadError;
   // Compared whole: a diff of listings this long would take longer than the test.
@@ -182,9 +175,10 @@ TEST(Streaming, SameListingWhenMuchSettlesAtOnce) {
 TEST(Streaming, AReadErrorIsReported) {
   const std::string text(100000, '4');
   for (const std::uint64_t failAt : {std::uint64_t{0}, std::uint64_t{5000}, std::uint64_t{99999}}) {
-    test::StringText source(text, failAt);
-    const Outcome outcome = renderListing(
-        source, [](std::string_view) { return true; }, text.size(), {}, {}, fine(1000));
+    test::StringText failing(text, failAt);
+    const TextReaders readers = TextReaders::of(failing);
+    Outcome outcome = Outcome::Done;
+    test::streamListing(text, fine(1000), &outcome, &readers);
     EXPECT_EQ(outcome, Outcome::ReadError) << failAt;
   }
 }

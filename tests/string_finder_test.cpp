@@ -107,7 +107,7 @@ void referenceWalk(HexDump& dump) {
         if (units != 0 && i + 2 * static_cast<std::int64_t>(units) <= count &&
             printable(reference::extractWide(dump, i + 1, units), units)) {
           const std::int64_t last = std::min(i + 2 * static_cast<std::int64_t>(units), count - 1);
-          for (std::int64_t k = i - 3; k <= last; ++k) dump.marks[k] = ByteMark::WideString;
+          for (std::int64_t k = i - 3; k <= last; ++k) dump.marks[k] = reference::Mark::Wide;
           i += 2 * static_cast<std::int64_t>(units) + 1;
         }
         continue;
@@ -117,7 +117,7 @@ void referenceWalk(HexDump& dump) {
       const std::uint16_t chars = reference::readU16(dump, i - 1);
       if (chars < count - i && chars != 0 &&
           printable(reference::extractNarrow(dump, i + 1, chars), chars)) {
-        for (std::int64_t k = i - 1; k <= i + chars; ++k) dump.marks[k] = ByteMark::NarrowString;
+        for (std::int64_t k = i - 1; k <= i + chars; ++k) dump.marks[k] = reference::Mark::Narrow;
         i += chars;
       }
     }
@@ -154,7 +154,7 @@ class RandomDumps {
       dump.digits += kHex[byte >> 4];
       dump.digits += kHex[byte & 15];
     }
-    dump.marks.assign(size, ByteMark::Plain);
+    dump.marks.assign(size, reference::Mark::Plain);
     return dump;
   }
 
@@ -184,14 +184,6 @@ TEST(FindStrings, AgreesWithTheReferenceWalkOnRandomDumps) {
     const std::size_t block = 1 + static_cast<std::size_t>(round) % 97;
     ASSERT_EQ(streamMarks(dump.digits, block), markString(expected)) << dump.digits;
   }
-}
-
-TEST(Extract, StopsAtTheEndOfTheDump) {
-  const HexDump dump = dumpOf("41 00 42 00 43");
-  EXPECT_EQ(reference::extractWide(dump, 0, 5), "ABC");
-  EXPECT_EQ(reference::extractWide(dump, 0, 2), "AB");
-  EXPECT_EQ(reference::extractNarrow(dump, 2, 9), std::string("B\0C", 3));
-  EXPECT_EQ(reference::extractNarrow(dump, 5, 1), "");
 }
 
 }  // namespace

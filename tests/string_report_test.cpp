@@ -29,33 +29,26 @@ std::string hexOf(const Bytes& bytes) {
 }
 
 std::string streamReport(const std::string& text, std::uint32_t minCount,
-                         const PipelineSettings& settings = {}) {
+                         const Tuning& tuning = {}) {
   Outcome outcome = Outcome::ReadError;
-  const std::string report = test::streamReport(text, minCount, settings, &outcome);
+  const std::string report = test::streamReport(text, minCount, tuning, &outcome);
   EXPECT_EQ(outcome, Outcome::Done);
   return report;
 }
 
 std::string referenceReport(const std::string& text, std::uint32_t minCount) {
   HexDump dump = test::dumpOf(text);
-  const std::vector<FoundString> accepted = reference::acceptedStrings(dump);
+  const std::vector<reference::Accepted> accepted = reference::acceptedStrings(dump);
   return reference::stringReport(dump, accepted, minCount);
 }
 
-PipelineSettings fine(std::size_t textBlock, bool onThreads) {
-  PipelineSettings settings;
-  settings.textBlock = textBlock;
-  settings.reach = 1 << 16;
-  settings.readOnThread = settings.countOnThread = settings.renderOnThread = onThreads;
-  return settings;
-}
+using test::fine;
 
 void expectSameReport(const std::string& text, std::uint32_t minCount, const std::string& what) {
   const std::string expected = referenceReport(text, minCount);
-  for (const PipelineSettings& settings :
-       {PipelineSettings{}, fine(1, false), fine(13, false), fine(4096, true)}) {
-    ASSERT_EQ(streamReport(text, minCount, settings), expected)
-        << what << " (text block " << settings.textBlock << ")";
+  for (const Tuning& tuning : {Tuning{}, fine(1, false), fine(13, false), fine(4096, true)}) {
+    ASSERT_EQ(streamReport(text, minCount, tuning), expected)
+        << what << " (text block " << tuning.textBlock << ")";
   }
 }
 
@@ -98,26 +91,26 @@ TEST(StringReport, Cases) {
 
 TEST(StringReport, OffsetsTakeMoreDigitsWhenNeeded) {
   struct Case {
-    FoundString found;
-    const char* head;
+    std::uint64_t firstOffset;
+    const char* line;
   };
   const Case kCases[] = {
-      {{0, ByteMark::NarrowString, 1}, "0x00000000\tnarrow\t1\t"},
-      {{0xffffffffu, ByteMark::WideString, 4294967295u}, "0xffffffff\twide\t4294967295\t"},
-      {{std::uint64_t{1} << 32, ByteMark::NarrowString, 65535}, "0x100000000\tnarrow\t65535\t"},
-      {{~std::uint64_t{0}, ByteMark::WideString, 7}, "0xffffffffffffffff\twide\t7\t"},
+      {0, "0x00000000\tnarrow\t1\tA\n"},
+      {0xffffffffu, "0xffffffff\tnarrow\t1\tA\n"},
+      {std::uint64_t{1} << 32, "0x100000000\tnarrow\t1\tA\n"},
+      {~std::uint64_t{0}, "0xffffffffffffffff\tnarrow\t1\tA\n"},
   };
   for (const Case& c : kCases) {
     std::string text;
-    BlockBuffer out(
+    test::MemoryDump source("01 00 41", 1);
+    StringReport report(
         [&text](std::string_view block) {
           text.append(block);
           return true;
         },
-        64);
-    putReportHead(c.found, out);
-    out.finish();
-    EXPECT_EQ(text, c.head);
+        64, 1, c.firstOffset);
+    ASSERT_TRUE(walkDump(source, report));
+    EXPECT_EQ(text, c.line);
   }
 }
 
@@ -152,17 +145,18 @@ TEST(StringReport, StringsLongerThanTheWindow) {
   const std::string text = hexOf(bytes);
   const std::string expected = referenceReport(text, 3);
   ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 2) << expected.substr(0, 80);
-  for (const PipelineSettings& settings : {fine(97, false), fine(1 << 14, true)}) {
-    EXPECT_EQ(streamReport(text, 3, settings), expected);
+  for (const Tuning& tuning : {fine(97, false), fine(1 << 14, true)}) {
+    EXPECT_EQ(streamReport(text, 3, tuning), expected);
   }
 }
 
 // A failed read reports nothing more and ends in a read error.
 TEST(StringReport, ReadFailure) {
   const std::string text = hexOf(Bytes(200000, 0x41));
-  test::StringText source{text, 100000};
-  const Outcome outcome = renderStrings(
-      source, [](std::string_view) { return true; }, 1, text.size(), 0, {}, fine(4096, true));
+  test::StringText failing{text, 100000};
+  const TextReaders readers = TextReaders::of(failing);
+  Outcome outcome = Outcome::Done;
+  test::streamReport(text, 1, fine(4096, true), &outcome, &readers);
   EXPECT_EQ(outcome, Outcome::ReadError);
 }
 

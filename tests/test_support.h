@@ -1,22 +1,18 @@
-// Shorthands for the tests: text as a TextSource, the streaming engine's listing and marks of a
-// text, and the reference's.
+// Shorthands for the tests of the engine: text as a TextSource, and the streaming engine's listing
+// and report of a text.
 #ifndef HEXNOTE_TESTS_TEST_SUPPORT_H_
 #define HEXNOTE_TESTS_TEST_SUPPORT_H_
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "core/dump/dump_window.h"
-#include "core/dump/hex_dump.h"
-#include "core/finder/string_finder.h"
+#include "core/listing/string_report.h"
+#include "core_support.h"
 #include "engine/pipeline.h"
-#include "memory_dump.h"
 #include "platform/text_source.h"
-#include "reference/reference_dump.h"
-#include "reference/reference_finder.h"
-#include "reference/reference_listing.h"
 
 namespace hexnote::test {
 
@@ -38,75 +34,62 @@ class StringText : public TextSource {
   std::uint64_t failAt_;
 };
 
-// '.' for Plain, 'n' for NarrowString, 'w' for WideString.
-inline char markChar(ByteMark mark) {
-  return mark == ByteMark::Plain ? '.' : mark == ByteMark::NarrowString ? 'n' : 'w';
+// Tuning that cuts the work finely: small text blocks, the smallest reach.
+inline Tuning fine(std::size_t textBlock, bool onThreads = true,
+                   FilterPath filter = FilterPath::Fastest) {
+  Tuning tuning;
+  tuning.textBlock = textBlock;
+  tuning.reach = 1 << 16;
+  tuning.filter = filter;
+  tuning.threads = onThreads;
+  return tuning;
 }
 
-inline std::string markString(const HexDump& dump) {
-  std::string out;
-  for (const ByteMark mark : dump.marks) out += markChar(mark);
-  return out;
+// What the engine's walk gives for the text that `readers` read.
+inline PipelineInput pipelineOf(const TextReaders& readers, std::uint64_t textSize,
+                                const Tuning& tuning) {
+  PipelineInput input{readers, textSize, std::nullopt, tuning, {}};
+  return input;
 }
 
-inline HexDump dumpOf(std::string_view text) { return reference::loadText(text); }
-
-// The listing the streaming engine renders for `text`.
-inline std::string streamListing(std::string_view text, const PipelineSettings& settings = {},
-                                 Outcome* outcome = nullptr) {
+// The listing the streaming engine renders for `text`, read by `readers` when given.
+inline std::string streamListing(std::string_view text, const Tuning& tuning = {},
+                                 Outcome* outcome = nullptr, const TextReaders* readers = nullptr) {
   StringText source{std::string(text)};
   std::string listing;
-  const Outcome result = renderListing(
-      source,
-      [&listing](std::string_view block) {
-        listing.append(block);
-        return true;
-      },
-      text.size(), {}, {}, settings);
-  if (outcome != nullptr) *outcome = result;
+  RunStatus status;
+  {
+    std::unique_ptr<WalkReceiver> receiver = makeListingReceiver(
+        [&listing](std::string_view block) {
+          listing.append(block);
+          return true;
+        },
+        blockSizeFor(text.size()), tuning.threads, status);
+    runWalk(pipelineOf(readers ? *readers : TextReaders::of(source), text.size(), tuning),
+            *receiver, status);
+  }
+  if (outcome != nullptr) *outcome = status.result().outcome;
   return listing;
 }
 
 // The report of the strings with at least `minCount` characters that the streaming engine renders
-// for `text`.
+// for `text`, read by `readers` when given.
 inline std::string streamReport(std::string_view text, std::uint32_t minCount,
-                                const PipelineSettings& settings = {}, Outcome* outcome = nullptr) {
+                                const Tuning& tuning = {}, Outcome* outcome = nullptr,
+                                const TextReaders* readers = nullptr) {
   StringText source{std::string(text)};
   std::string report;
-  const Outcome result = renderStrings(
-      source,
+  RunStatus status;
+  StringReport receiver(
       [&report](std::string_view block) {
         report.append(block);
         return true;
       },
-      minCount, text.size(), 0, {}, settings);
-  if (outcome != nullptr) *outcome = result;
+      blockSizeFor(text.size()), minCount, 0);
+  runWalk(pipelineOf(readers ? *readers : TextReaders::of(source), text.size(), tuning), receiver,
+          status);
+  if (outcome != nullptr) *outcome = status.result().outcome;
   return report;
-}
-
-// The marks the streaming walk settles for `text`, one character a byte, the window loaded
-// `blockBytes` bytes at a time.
-inline std::string streamMarks(std::string_view text, std::size_t blockBytes = 1 << 15,
-                               std::uint64_t reach = StringFinder::kDefaultReach) {
-  MemoryDump source(text, blockBytes);
-  DumpWindow window(source, 1024);
-  window.load();
-  StringFinder finder(window, reach);
-  std::string marks;
-  for (;;) {
-    const std::uint64_t settled = std::min(finder.walk(), window.end());
-    for (std::uint64_t i = marks.size(); i < settled; ++i) marks += markChar(window.mark(i));
-    if (finder.done()) return marks;
-    window.dropBefore(settled < 3 ? 0 : settled - 3);
-    window.load();
-  }
-}
-
-// The reference's listing for `text`: loaded whole, walked and written rule by rule.
-inline std::string referenceListing(std::string_view text) {
-  HexDump dump = reference::loadText(text);
-  reference::findStrings(dump);
-  return reference::listingText(dump);
 }
 
 }  // namespace hexnote::test

@@ -145,20 +145,35 @@ const engineReady = createHexnote({
 
 let current = null;
 
-const kOutcomes = ['Done', 'CannotOpen', 'ReadError', 'WriteError', 'Changed', 'Differs', 'NotText'];
+// The engine's outcomes, in the order of its Outcome.
+const kOutcomes = ['Done', 'CannotOpen', 'ReadError', 'WriteError', 'OutputError', 'SpoolError',
+                   'NoMemory', 'Changed', 'Differs', 'NotText', 'LayoutError'];
+
+function outcomeName(code) {
+  return kOutcomes[code] || 'ReadError';
+}
+
+// Opens the current input in the engine: its handle, or the outcome that kept it from opening.
+function openInput(engine) {
+  if (current.dump) engine._hexnoteClose(current.dump);
+  current.dump = engine._hexnoteOpen(current.input.size);
+  if (!current.dump) return 'NoMemory';
+  return outcomeName(engine._hexnoteOpened(current.dump));
+}
 
 function runPass(engine, pass, take) {
   current.pass = pass;
   current.take = take;
   current.reported = 0;
-  const outcome = pass === 'strings' ? engine._hexnoteStrings(current.input.size, current.min)
-                                     : engine._hexnoteListing(current.input.size);
-  return kOutcomes[outcome] || 'ReadError';
+  const outcome = pass === 'strings' ? engine._hexnoteStrings(current.dump, current.min)
+                                     : engine._hexnoteListing(current.dump);
+  return outcomeName(outcome);
 }
 
 // Runs the engine on a new input: the beginning of the listing for the page, and the strings.
 function annotate(engine, request) {
-  current = {id: request.id, min: request.min, readError: null, binary: false};
+  if (current && current.dump) engine._hexnoteClose(current.dump);
+  current = {id: request.id, min: request.min, readError: null, binary: false, dump: 0};
   if (request.file) {
     current.binary = isBinary(request.file);
     current.input = current.binary ? xxdText(request.file) : textFile(request.file);
@@ -166,6 +181,11 @@ function annotate(engine, request) {
     current.input = pastedText(request.text);
   }
 
+  const opened = openInput(engine);
+  if (opened !== 'Done') {
+    postMessage({id: request.id, type: 'failed', reason: opened, detail: current.readError});
+    return;
+  }
   const decoder = new TextDecoder();
   const startedAt = performance.now();
   let shown = '';
@@ -203,11 +223,11 @@ function annotate(engine, request) {
     id: request.id,
     type: 'done',
     binary: current.binary,
-    bytes: engine._hexnoteListedBytes(),
+    bytes: engine._hexnoteBytes(current.dump),
     listing: shown,
     truncated,
     report,
-    firstOffset: engine._hexnoteFirstOffset(),
+    firstOffset: engine._hexnoteFirstOffset(current.dump),
     memory: engine.HEAPU8.length,
     seconds: [(listedAt - startedAt) / 1000, (performance.now() - listedAt) / 1000],
   });

@@ -4,6 +4,7 @@
 //   hexnote --check [FILE|-]...    0 when every FILE is its own listing already, 1 when not, 2 on
 //                                  errors
 //   hexnote --strings[=MIN] [FILE|-]  a line for each string of at least MIN characters
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -14,50 +15,59 @@
 
 #include "cli/console.h"
 #include "cli/usage.h"
-#include "engine/annotate_file.h"
-#include "engine/list_file.h"
-#include "platform/dump_input.h"
-#include "platform/file_io.h"
+#include "engine/hexnote.h"
 
 namespace {
+
+using hexnote::Outcome;
+using hexnote::Result;
 
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kCheckFailure = 2;  // --check could not tell
 constexpr int kUsageError = 2;
 
-const char* messageFor(hexnote::Outcome outcome) {
-  switch (outcome) {
-    case hexnote::Outcome::CannotOpen:
+// The fixed sentence for a failure.
+const char* sentenceFor(const Result& result) {
+  switch (result.outcome) {
+    case Outcome::CannotOpen:
       return "Unable to open file.";
-    case hexnote::Outcome::ReadError:
+    case Outcome::ReadError:
+    case Outcome::SpoolError:
       return "Unable to read file.";
-    case hexnote::Outcome::WriteError:
+    case Outcome::WriteError:
+    case Outcome::OutputError:
       return "Unable to write file.";
-    case hexnote::Outcome::Changed:
+    case Outcome::NoMemory:
+      return result.writing ? "Unable to write file." : "Unable to read file.";
+    case Outcome::Changed:
       return "File changed while it was being read.";
-    case hexnote::Outcome::NotText:
+    case Outcome::NotText:
       return "File is not a text hex dump.";
-    case hexnote::Outcome::Done:
-    case hexnote::Outcome::Differs:
+    case Outcome::LayoutError:
+    case Outcome::Done:
+    case Outcome::Differs:
       break;
   }
-  return nullptr;
+  return "Unable to read file.";
 }
 
 // "hexnote: NAME: REASON", for the modes that leave the file alone: the name (standard output's
-// when writing the listing out failed) and the system's reason, or the tool's own sentence where
-// the system gave none.
-void reportNamed(const std::string& name, const hexnote::ListResult& result) {
+// when writing out failed) and the system's reason, or the tool's own sentence where the system
+// gave none. `making` says what running out of memory kept from being made.
+void reportNamed(const std::string& name, const Result& result, const char* making) {
   std::string reason;
-  if (result.error == hexnote::DumpInput::kNotAFile) {
+  if (result.error == Result::kNotAFile) {
     reason = "Not a regular file";
-  } else if (result.error != 0 && result.outcome != hexnote::Outcome::NotText) {
+  } else if (result.outcome == Outcome::NoMemory) {
+    reason = std::string("Not enough memory to make ") + making;
+  } else if (result.error != 0 && result.outcome != Outcome::NotText) {
     reason = std::strerror(result.error);
   } else {
-    reason = messageFor(result.outcome);
+    reason = sentenceFor(result);
   }
-  const std::string shown = result.onOutput ? "standard output" : hexnote::quotedName(name);
+  const std::string shown =
+      result.outcome == Outcome::OutputError ? "standard output" : hexnote::quotedName(name);
   hexnote::reportOnStandardError("hexnote: " + shown + ": " + reason + "\n");
 }
 
@@ -73,15 +83,20 @@ std::string joined(int argc, char** argv, int first) {
   return name;
 }
 
-hexnote::ProgressReport reportTo(hexnote::ProgressLine& progress) {
+hexnote::Progress reportTo(hexnote::ProgressLine& progress) {
   return [&progress](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
 }
 
-// What a mode writes to a descriptor for the dump at a path.
-using WriteOut = std::function<hexnote::ListResult(const std::string& path, int out)>;
+// The dump a mode that leaves it alone reads: a file, or standard input for "-".
+hexnote::Dump openNamed(const std::string& name) {
+  return name == "-" ? hexnote::Dump::openStandardInput() : hexnote::Dump::openFile(name);
+}
+
+// What a mode writes to standard output for a dump.
+using WriteOut = std::function<Result(hexnote::Dump& dump, int out)>;
 
 // What a mode writes for one file, or for standard input, on standard output.
-int toStandardOutput(int argc, char** argv, const WriteOut& writeOut) {
+int toStandardOutput(int argc, char** argv, const WriteOut& writeOut, const char* making) {
   if (argc > 3) {
     reportUsageError(std::string(argv[1]) + " takes one file at most");
     return kUsageError;
@@ -91,11 +106,12 @@ int toStandardOutput(int argc, char** argv, const WriteOut& writeOut) {
   // A reader that goes away is the end of the run, not a failure.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  hexnote::useBinaryMode(1);  // the listing brings its own line ends
   // No progress line: standard output may be the same terminal.
-  const hexnote::ListResult result = writeOut(name, 1);
-  if (result.outcome == hexnote::Outcome::Done) return kSuccess;
-  reportNamed(name, result);
+  hexnote::Dump dump = openNamed(name);
+  const Result result = writeOut(dump, 1);
+  if (result.ok()) return kSuccess;
+  if (result.outcome == Outcome::OutputError && result.error == EPIPE) return kSuccess;
+  reportNamed(name, result, making);
   return kFailure;
 }
 
@@ -126,14 +142,15 @@ int check(int argc, char** argv) {
   bool unreadable = false;
   for (const std::string& name : names) {
     hexnote::ProgressLine progress(true);
-    const hexnote::ListResult result = hexnote::checkListing(name, reportTo(progress));
+    hexnote::Dump dump = openNamed(name);
+    const Result result = dump.check(reportTo(progress));
     progress.erase();
-    if (result.outcome == hexnote::Outcome::Done) continue;
-    if (result.outcome == hexnote::Outcome::Differs) {
+    if (result.ok()) continue;
+    if (result.outcome == Outcome::Differs) {
       hexnote::reportOnStandardError(hexnote::quotedName(name) + " would change.\n");
       changes = true;
     } else {
-      reportNamed(name, result);
+      reportNamed(name, result, "the listing");
       unreadable = true;
     }
   }
@@ -157,9 +174,9 @@ int main(int argc, char** argv) {
   }
   // The modes are options only as the first argument.
   if (argc >= 2 && std::strcmp(argv[1], "--stdout") == 0) {
-    return toStandardOutput(argc, argv, [](const std::string& path, int out) {
-      return hexnote::writeListingTo(path, out);
-    });
+    return toStandardOutput(
+        argc, argv, [](hexnote::Dump& dump, int out) { return dump.listingTo(out); },
+        "the listing");
   }
   if (argc >= 2 && std::strncmp(argv[1], "--strings", 9) == 0 &&
       (argv[1][9] == '\0' || argv[1][9] == '=')) {
@@ -168,9 +185,10 @@ int main(int argc, char** argv) {
       reportUsageError("--strings=MIN takes a whole number from 1 to 4294967295");
       return kUsageError;
     }
-    return toStandardOutput(argc, argv, [minCount](const std::string& path, int out) {
-      return hexnote::writeStringsTo(path, out, minCount);
-    });
+    const hexnote::StringQuery query{minCount};
+    return toStandardOutput(
+        argc, argv, [&query](hexnote::Dump& dump, int out) { return dump.stringsTo(query, out); },
+        "the report of the strings");
   }
   if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return check(argc, argv);
 
@@ -178,9 +196,9 @@ int main(int argc, char** argv) {
   std::string name = joined(argc, argv, 1);
   if (name.empty()) name = hexnote::promptFileName();
   hexnote::ProgressLine progress(true);
-  const char* message = messageFor(hexnote::annotateFile(name, reportTo(progress)));
+  const Result result = hexnote::Dump::openFile(name).rewrite(reportTo(progress));
   progress.erase();
-  if (message == nullptr) return kSuccess;
-  hexnote::reportFailure((std::string(message) + "\n").c_str());
+  if (result.ok()) return kSuccess;
+  hexnote::reportFailure((std::string(sentenceFor(result)) + "\n").c_str());
   return kFailure;
 }

@@ -1,27 +1,33 @@
 #include "engine/background_sync.h"
 
+#include <cerrno>
 #include <exception>
 
 #include "platform/worker_thread.h"
 
 namespace hexnote {
 
-BackgroundSync::BackgroundSync(Sync sync) : sync_(std::move(sync)) {
+BackgroundSync::BackgroundSync(Sync sync, RunStatus& status, bool onThread)
+    : sync_(std::move(sync)), status_(status) {
+  if (!onThread) return;
   try {
     thread_ = startWorker([this] {
       while (requests_.pop()) {
-        if (!sync_()) ok_ = false;
+        if (!sync_()) status_.fail(Outcome::WriteError, errno);
       }
     });
   } catch (const std::exception&) {  // no thread: the final sync does it all
-    requests_.cancel();
   }
 }
 
-bool BackgroundSync::stop() {
+BackgroundSync::~BackgroundSync() {
   requests_.cancel();
   if (thread_.joinable()) thread_.join();
-  return ok_;
+}
+
+void BackgroundSync::stop() {
+  requests_.close();
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace hexnote

@@ -5,38 +5,38 @@
 #ifndef HEXNOTE_ENGINE_BACKGROUND_SYNC_H_
 #define HEXNOTE_ENGINE_BACKGROUND_SYNC_H_
 
-#include <atomic>
 #include <functional>
 #include <thread>
 
+#include "engine/run_status.h"
 #include "engine/work_queue.h"
 
 namespace hexnote {
 
 class BackgroundSync {
  public:
-  // Puts what has been written on disk; false when that failed.
+  // Puts what has been written on disk; false, with errno set, when that failed.
   using Sync = std::function<bool()>;
 
-  // Starts the thread; where no thread can be had, requests are ignored and the final sync does
-  // all the work: slower, as safe.
-  explicit BackgroundSync(Sync sync);
+  // Starts the thread when `onThread`; where no thread can be had, requests are ignored and the
+  // final sync does all the work: slower, as safe. A failed sync goes to `status`: the system may
+  // report a write error only once, to whichever sync comes first, so the final sync alone cannot
+  // be trusted to see it.
+  BackgroundSync(Sync sync, RunStatus& status, bool onThread);
   BackgroundSync(const BackgroundSync&) = delete;
   BackgroundSync& operator=(const BackgroundSync&) = delete;
-  ~BackgroundSync() { stop(); }
+  ~BackgroundSync();
 
   // Asks for what has been written so far to go to disk; returns at once. A request made while a
   // sync runs is served by the next one.
   void request() { requests_.tryPush(true); }
 
-  // Waits for the sync under way, if any, and ends the thread; what is left is the final sync's.
-  // False when any sync failed: the system may report a write error only once, to whichever sync
-  // comes first, so the final sync alone cannot be trusted to see it.
-  bool stop();
+  // Serves the request still queued, if any, and ends the thread.
+  void stop();
 
  private:
   Sync sync_;
-  std::atomic<bool> ok_{true};
+  RunStatus& status_;
   WorkQueue<bool> requests_{1};
   std::thread thread_;  // last: starts once everything it uses is ready
 };

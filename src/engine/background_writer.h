@@ -7,38 +7,41 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/run_status.h"
 #include "engine/work_queue.h"
 
 namespace hexnote {
 
 class BackgroundWriter {
  public:
-  // Writes a whole block; false when it could not.
+  // Writes a whole block; false, with errno set, when it could not.
   using Write = std::function<bool(std::string_view block)>;
 
-  // Starts the thread; where no thread can be had, every block is written there and then.
-  explicit BackgroundWriter(Write write);
+  // Starts the thread when `onThread`; where no thread can be had, every block is written there
+  // and then. A failed write goes to `status`.
+  BackgroundWriter(Write write, RunStatus& status, bool onThread);
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
   // Ends the thread, without waiting for a block in flight to be taken up.
   ~BackgroundWriter();
 
   // Waits for the previous block to be written, then starts writing this one, which must stay
-  // valid and unchanged until the next call. False once a write has failed. An empty block only
+  // valid and unchanged until the next call. False once the run has failed. An empty block only
   // waits.
   bool write(std::string_view block);
 
-  // Waits for the last block and ends the thread; false when any write failed.
-  bool finish();
+  // Waits for the last block and ends the thread.
+  void finish();
 
  private:
   void run();
+  bool writeHere(std::string_view block);
 
   Write write_;
-  bool ok_ = true;         // for the caller: every write so far succeeded
-  bool inFlight_ = false;  // a block has been handed over and its result not yet taken
+  RunStatus& status_;
+  bool inFlight_ = false;                  // a block has been handed over and not yet written
   WorkQueue<std::string_view> blocks_{1};  // to be written
-  WorkQueue<bool> written_{1};             // whether each was
+  WorkQueue<bool> written_{1};             // one for each block written
   std::thread thread_;                     // last: starts once everything it uses is ready
 };
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/dump/hex_dump.h"
+#include "core/dump/pair_value.h"
 #include "platform/worker_thread.h"
 
 namespace hexnote {
@@ -46,7 +46,7 @@ void DigitBlocks::produce(Block& block) {
   block.ended = stream_.ended();
   block.end = block.ended ? nullptr : pointAt(stream_, aheadText_, tail_, produced_, status_);
   block.textRead = stream_.offset();
-  if (block.failed) status_.fail(Outcome::ReadError);
+  if (block.failed) status_.fail(Outcome::ReadError, stream_.error());
 }
 
 void DigitBlocks::readAll() {
@@ -57,7 +57,7 @@ void DigitBlocks::readAll() {
       if (!filled_.push(std::move(*block)) || last) break;
     }
   } catch (const std::exception&) {  // out of memory
-    status_.fail(Outcome::ReadError);
+    status_.fail(Outcome::NoMemory);
   }
   // The taker drains what was read, and is then told the end.
   filled_.close();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/dump/line_filter.h"
+#include "core/dump/digit_filter.h"
 #include "platform/text_source.h"
 
 namespace hexnote {
@@ -46,6 +46,9 @@ class DigitStream {
 
   // How much of the text has been read.
   std::uint64_t offset() const { return offset_; }
+
+  // The system's error number behind the first failed read of the text, 0 when none said why.
+  int error() const { return source_->error(); }
 
  private:
   TextSource* source_;

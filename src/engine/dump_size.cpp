@@ -10,7 +10,7 @@ bool DumpSize::countBlock() {
   if (!block_) block_ = std::make_unique<char[]>(blockSize_);
   const std::int64_t got = text_.readAt(offset_, block_.get(), blockSize_);
   if (got < 0) {
-    status_.fail(Outcome::ReadError);
+    status_.fail(Outcome::ReadError, text_.error());
     return false;
   }
   if (got == 0) {
@@ -29,7 +29,7 @@ void DumpSize::countAll() {
       if (!counts_.push(counter_.settled() / 2) || !more) break;
     }
   } catch (const std::exception&) {  // out of memory
-    status_.fail(Outcome::ReadError);
+    status_.fail(Outcome::NoMemory);
   }
   counts_.close();
 }

@@ -11,8 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include "core/dump/digit_filter.h"
 #include "core/dump/dump_source.h"
-#include "core/dump/line_filter.h"
 #include "engine/run_status.h"
 #include "engine/work_queue.h"
 #include "platform/text_source.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "core/dump/hex_dump.h"
+#include "core/dump/pair_value.h"
 
 namespace hexnote {
 
@@ -18,7 +18,7 @@ bool ReadAhead::reach(std::uint64_t i) {
     first_ += settled / 2;
     if (!stream_.read(digits_)) {
       failed_ = true;
-      status_.fail(Outcome::ReadError);
+      status_.fail(Outcome::ReadError, stream_.error());
     }
   }
 }

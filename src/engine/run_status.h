@@ -1,40 +1,48 @@
-// How a run ended, and the one place every thread of a run says that it failed.
+// The one place where every thread of a run says that it failed: the reader, the size pass, every
+// read ahead, the renderer, the writer, the sync, and whatever runs out of memory. The first
+// failure stands; later ones are its consequences (a queue cancelled under a thread, say) and are
+// not recorded. Read once the run's threads are joined, so that how a run ended is decided in one
+// place.
 #ifndef HEXNOTE_ENGINE_RUN_STATUS_H_
 #define HEXNOTE_ENGINE_RUN_STATUS_H_
 
 #include <atomic>
+#include <mutex>
+#include <utility>
+
+#include "engine/run_result.h"
 
 namespace hexnote {
 
-enum class Outcome {
-  Done,        // the file was rewritten, or the listing fully delivered
-  CannotOpen,  // missing, not a regular file, or not readable
-  ReadError,   // opened, but a read failed, or there was no memory to read with
-  WriteError,  // the listing could not be delivered, or there was no memory to write with
-  Changed,     // the file was changed by someone else while it was being read; left as it is now
-  Differs,     // the dump is not its own listing (a check only)
-  NotText,     // binary data (a NUL byte near the start), not a text hex dump; left as it is
-};
-
-// A run's failure, set by whichever thread meets one first: the main reader, the size pass, a read
-// ahead, the renderer or the writer. Later failures are consequences of the first (a queue
-// cancelled under a thread, say) and are not recorded. Read by the pipeline once its threads are
-// joined, so that how the run ended is decided in one place.
 class RunStatus {
  public:
-  // Records `outcome` unless a failure was recorded before. REQUIRES: outcome != Done
-  void fail(Outcome outcome) noexcept {
-    Outcome none = Outcome::Done;
-    state_.compare_exchange_strong(none, outcome, std::memory_order_acq_rel);
+  // Records `failure` unless a failure was recorded before. REQUIRES: !failure.ok()
+  void fail(Result failure) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (failed_.load(std::memory_order_relaxed)) return;
+    result_ = std::move(failure);
+    failed_.store(true, std::memory_order_release);
   }
+  void fail(Outcome outcome, int error = 0) { fail(Result(outcome, error)); }
 
-  bool failed() const noexcept { return state_.load(std::memory_order_acquire) != Outcome::Done; }
+  bool failed() const noexcept { return failed_.load(std::memory_order_acquire); }
+
+  // The run has begun to write its output: a failure from now on tells so (Result::writing).
+  void beginWriting() noexcept { writing_.store(true, std::memory_order_release); }
 
   // The first failure recorded, or Done.
-  Outcome outcome() const noexcept { return state_.load(std::memory_order_acquire); }
+  Result result() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Result result = result_;
+    result.writing = failed() && writing_.load(std::memory_order_acquire);
+    return result;
+  }
 
  private:
-  std::atomic<Outcome> state_{Outcome::Done};
+  mutable std::mutex mutex_;
+  std::atomic<bool> failed_{false};
+  std::atomic<bool> writing_{false};
+  Result result_;
 };
 
 }  // namespace hexnote

@@ -14,11 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/dump/dump_window.h"
-#include "core/dump/hex_dump.h"
-#include "core/dump/line_filter.h"
-#include "core/finder/string_finder.h"
-#include "core/listing/dump_listing.h"
+#include "core/dump/digit_filter.h"
+#include "core/finder/walk_loop.h"
+#include "core/listing/listing_writer.h"
+#include "core_support.h"
 #include "fuzz/require.h"
 #include "memory_dump.h"
 #include "reference/reference_dump.h"
@@ -27,28 +26,9 @@
 
 namespace {
 
-using hexnote::ByteMark;
-using hexnote::HexDump;
+using hexnote::reference::HexDump;
 
 using hexnote::fuzz::require;
-
-// The marks the walk settles, streaming through a window loaded `blockBytes` at a time.
-std::string walkMarks(std::string_view text, std::size_t blockBytes, std::uint64_t reach) {
-  hexnote::test::MemoryDump source(text, blockBytes);
-  hexnote::DumpWindow window(source, 64);
-  window.load();
-  hexnote::StringFinder finder(window, reach);
-  std::string marks;
-  for (;;) {
-    const std::uint64_t settled = std::min(finder.walk(), window.end());
-    for (std::uint64_t i = marks.size(); i < settled; ++i) {
-      marks += static_cast<char>(window.mark(i));
-    }
-    if (finder.done()) return marks;
-    window.dropBefore(settled < 3 ? 0 : settled - 3);
-    window.load();
-  }
-}
 
 }  // namespace
 
@@ -73,19 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::size_t blockBytes = size < 2 ? 1 : 1 + data[1] % 200;
   const std::uint64_t reach = std::uint64_t{1} << 16;
-  std::string marks;
-  for (const ByteMark mark : dump.marks) marks += static_cast<char>(mark);
-  require(walkMarks(text, blockBytes, reach) == marks, "the walk settles the reference's marks");
+  require(hexnote::test::streamMarks(text, blockBytes, reach) == hexnote::test::markString(dump),
+          "the walk settles the reference's marks");
 
+  // The product's own loop, with the listing rendered on the walk's thread.
   hexnote::test::MemoryDump source(text, blockBytes);
   std::string written;
-  const bool done = hexnote::writeListing(
-      source,
+  hexnote::ListingReceiver receiver(
       [&written](std::string_view block) {
         written.append(block);
         return true;
       },
-      size < 3 ? 1 : 1 + data[2] % 300, reach);
+      size < 3 ? 1 : 1 + data[2] % 300);
+  const bool done = hexnote::walkDump(source, receiver, {reach, 64}).has_value();
   require(done && written == listing, "the core gives the reference's listing");
   return 0;
 }

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/dump/dump_layout.h"
-#include "core/dump/hex_dump.h"
+#include "core/dump/pair_value.h"
 #include "core/listing/listing_format.h"
 #include "engine/layout_reader.h"
 #include "engine/pipeline.h"
@@ -37,8 +37,8 @@
 
 namespace {
 
-using hexnote::ByteMark;
-using hexnote::HexDump;
+using hexnote::reference::HexDump;
+using hexnote::reference::Mark;
 
 using hexnote::fuzz::require;
 
@@ -94,9 +94,9 @@ void checkAnnotations(const HexDump& dump, const std::string& listing, const Rep
     if (hash != std::string_view::npos) {
       require(hash >= 3 && line.substr(hash - 3, 12) == ",  # String[", "annotation head");
       const std::size_t last = bytes - 1;  // the last count byte
-      const ByteMark mark = dump.marks[last];
-      require(mark != ByteMark::Plain, "annotation on plain bytes");
-      const bool wide = mark == ByteMark::WideString;
+      const Mark mark = dump.marks[last];
+      require(mark != Mark::Plain, "annotation on plain bytes");
+      const bool wide = mark == Mark::Wide;
       const std::size_t first = last - (wide ? 3 : 1);
       const std::uint32_t count =
           wide ? hexnote::reference::readU32(dump, static_cast<std::int64_t>(first))
@@ -118,7 +118,7 @@ void checkAnnotations(const HexDump& dump, const std::string& listing, const Rep
       while (covered <= end && dump.marks[covered] == mark) ++covered;
       require(end + 1 - covered <= 3, "marks cover the annotated string");
       for (std::size_t k = covered; k <= end; ++k) {
-        require(dump.marks[k] != ByteMark::Plain && dump.marks[k] != mark,
+        require(dump.marks[k] != Mark::Plain && dump.marks[k] != mark,
                 "only another string takes over the end of a string");
       }
       lineStart += hash - 1 + expected.size();
@@ -165,18 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   HexDump dump = hexnote::reference::loadText(text);
   require(dump.marks.size() == dump.byteCount(), "one mark per byte");
-  const std::vector<hexnote::FoundString> accepted = hexnote::reference::acceptedStrings(dump);
+  const std::vector<hexnote::reference::Accepted> accepted =
+      hexnote::reference::acceptedStrings(dump);
   const std::string listing = hexnote::reference::listingText(dump);
 
-  hexnote::PipelineSettings settings;
-  settings.textBlock = size == 0 ? 1 : 1 + data[0] % 64;
-  settings.reach = 1 << 16;
   constexpr hexnote::FilterPath kPaths[] = {
       hexnote::FilterPath::Fastest, hexnote::FilterPath::Chunks16, hexnote::FilterPath::OneByOne};
-  settings.filter = kPaths[size < 2 ? 0 : data[1] % 3];
   // Threads for some inputs only: starting them would otherwise be most of what is fuzzed.
-  const bool onThreads = size >= 2 && data[1] % 8 == 1;
-  settings.readOnThread = settings.countOnThread = settings.renderOnThread = onThreads;
+  const hexnote::Tuning settings =
+      hexnote::test::fine(size == 0 ? 1 : 1 + data[0] % 64, size >= 2 && data[1] % 8 == 1,
+                          kPaths[size < 2 ? 0 : data[1] % 3]);
   hexnote::Outcome outcome = hexnote::Outcome::ReadError;
   require(hexnote::test::streamListing(text, settings, &outcome) == listing &&
               outcome == hexnote::Outcome::Done,

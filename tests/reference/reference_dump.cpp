@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "core/dump/pair_value.h"
+
 namespace hexnote::reference {
 
 std::string_view pairText(const HexDump& dump, std::int64_t i) {
@@ -44,7 +46,7 @@ void appendLine(HexDump& dump, std::string_view line) {
   std::string kept = filterDigits(line);
   if (kept.size() % 2 != 0) kept.pop_back();
   dump.digits += kept;
-  dump.marks.resize(dump.byteCount(), ByteMark::Plain);
+  dump.marks.resize(dump.byteCount(), Mark::Plain);
 }
 
 HexDump loadText(std::string_view text) {

@@ -6,10 +6,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "core/dump/hex_dump.h"
+#include <vector>
 
 namespace hexnote::reference {
+
+// What a byte belongs to: no string, a narrow string or a wide string.
+enum class Mark : std::uint8_t { Plain, Narrow, Wide };
+
+// A whole dump: the digit characters as typed, two per byte, and one mark per byte.
+struct HexDump {
+  std::string digits;
+  std::vector<Mark> marks;
+  std::size_t byteCount() const { return digits.size() / 2; }
+};
 
 // Byte i is the pair of characters 2i and 2i+1 of the digits. Indexes outside the dump read as ""
 // or 0, as the rules of the walk and the listing want them.

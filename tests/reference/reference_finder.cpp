@@ -95,7 +95,7 @@ std::uint64_t lowBits(std::size_t bits) { return ~std::uint64_t{0} >> (64 - bits
 
 constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 
-void setMarks(HexDump& dump, std::size_t first, std::size_t last, ByteMark mark) {
+void setMarks(HexDump& dump, std::size_t first, std::size_t last, Mark mark) {
   std::fill(dump.marks.begin() + static_cast<std::ptrdiff_t>(first),
             dump.marks.begin() + static_cast<std::ptrdiff_t>(last) + 1, mark);
 }
@@ -104,11 +104,11 @@ void setMarks(HexDump& dump, std::size_t first, std::size_t last, ByteMark mark)
 
 // Everything the walk carries from one position to the next.
 struct StringFinder::Walk {
-  Walk(HexDump& d, std::vector<FoundString>* a)
+  Walk(HexDump& d, std::vector<Accepted>* a)
       : dump(d), accepted(a), count(d.byteCount()), ahead(d) {}
 
   HexDump& dump;
-  std::vector<FoundString>* accepted;
+  std::vector<Accepted>* accepted;
   std::size_t count;
   std::size_t cursor = 0;
   Lookahead ahead;
@@ -118,7 +118,7 @@ struct StringFinder::Walk {
   BadByteTrack wideTracks[2] = {BadByteTrack(dump, 2), BadByteTrack(dump, 2)};
 };
 
-StringFinder::StringFinder(HexDump& dump, std::vector<FoundString>* accepted)
+StringFinder::StringFinder(HexDump& dump, std::vector<Accepted>* accepted)
     : walk_(std::make_unique<Walk>(dump, accepted)) {}
 
 StringFinder::~StringFinder() = default;
@@ -145,8 +145,8 @@ std::size_t StringFinder::walkTo(std::size_t limit) {
                                          w.wideTracks[(i + 1) % 2].from(i + 1 + kSpan) > end - 1;
         if (printable) {
           // When the string ends the dump, the last unit's high byte may be missing.
-          setMarks(w.dump, i - 3, std::min(end, count - 1), ByteMark::WideString);
-          if (w.accepted) w.accepted->push_back({i - 3, ByteMark::WideString, last4});
+          setMarks(w.dump, i - 3, std::min(end, count - 1), Mark::Wide);
+          if (w.accepted) w.accepted->push_back({i - 3, true, last4});
           i = end + 1;
         }
       }
@@ -157,10 +157,9 @@ std::size_t StringFinder::walkTo(std::size_t limit) {
             chars <= kSpan ? (w.ahead.bad() & lowBits(chars)) == 0
                            : w.ahead.bad() == 0 && w.narrowTrack.from(i + 1 + kSpan) > i + chars;
         if (printable) {
-          setMarks(w.dump, i - 1, i + chars, ByteMark::NarrowString);
+          setMarks(w.dump, i - 1, i + chars, Mark::Narrow);
           if (w.accepted) {
-            w.accepted->push_back(
-                {i - 1, ByteMark::NarrowString, static_cast<std::uint32_t>(chars)});
+            w.accepted->push_back({i - 1, false, static_cast<std::uint32_t>(chars)});
           }
           i += chars;
         }
@@ -176,18 +175,18 @@ std::size_t StringFinder::walkTo(std::size_t limit) {
 
 void findStrings(HexDump& dump) { StringFinder(dump).walkTo(dump.byteCount()); }
 
-std::vector<FoundString> acceptedStrings(HexDump& dump) {
-  std::vector<FoundString> accepted;
+std::vector<Accepted> acceptedStrings(HexDump& dump) {
+  std::vector<Accepted> accepted;
   StringFinder(dump, &accepted).walkTo(dump.byteCount());
   return accepted;
 }
 
-std::string stringReport(const HexDump& dump, const std::vector<FoundString>& accepted,
+std::string stringReport(const HexDump& dump, const std::vector<Accepted>& accepted,
                          std::uint32_t minCount) {
   std::string report;
-  for (const FoundString& found : accepted) {
+  for (const Accepted& found : accepted) {
     if (found.count < minCount) continue;
-    const bool wide = found.kind == ByteMark::WideString;
+    const bool wide = found.wide;
     char offset[32];
     std::snprintf(offset, sizeof offset, "0x%08llx", static_cast<unsigned long long>(found.offset));
     const auto start = static_cast<std::int64_t>(found.offset + (wide ? 4 : 2));

@@ -15,10 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "core/dump/hex_dump.h"
-#include "core/finder/string_finder.h"
+#include "reference/reference_dump.h"
 
 namespace hexnote::reference {
+
+// A string the walk accepted: where its count starts, its kind and its count.
+struct Accepted {
+  std::uint64_t offset = 0;
+  bool wide = false;
+  std::uint32_t count = 0;
+};
 
 // One forward walk over the bytes, a candidate at the last byte of each possible count. At a
 // position whose 4-byte count is below the number of bytes from it to the end, only a wide string
@@ -28,10 +34,10 @@ namespace hexnote::reference {
 void findStrings(HexDump& dump);
 
 // The same walk, which also tells every string it accepts, in the order it accepts them.
-std::vector<FoundString> acceptedStrings(HexDump& dump);
+std::vector<Accepted> acceptedStrings(HexDump& dump);
 
 // What `hexnote --strings=MIN` prints for the accepted strings of `dump`.
-std::string stringReport(const HexDump& dump, const std::vector<FoundString>& accepted,
+std::string stringReport(const HexDump& dump, const std::vector<Accepted>& accepted,
                          std::uint32_t minCount);
 
 // The same walk in steps, so that the bytes whose marks are settled can be used while the rest of
@@ -40,7 +46,7 @@ std::string stringReport(const HexDump& dump, const std::vector<FoundString>& ac
 class StringFinder {
  public:
   // `accepted`, when given, receives every string the walk accepts.
-  explicit StringFinder(HexDump& dump, std::vector<FoundString>* accepted = nullptr);
+  explicit StringFinder(HexDump& dump, std::vector<Accepted>* accepted = nullptr);
   StringFinder(const StringFinder&) = delete;
   StringFinder& operator=(const StringFinder&) = delete;
   ~StringFinder();

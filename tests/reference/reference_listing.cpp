@@ -19,7 +19,7 @@ std::string listingText(const HexDump& dump) {
   std::int64_t position = 0;
   const auto count = static_cast<std::int64_t>(dump.byteCount());
   for (std::int64_t i = 0; i < count; ++i) {
-    const ByteMark mark = dump.marks[static_cast<std::size_t>(i)];
+    const Mark mark = dump.marks[static_cast<std::size_t>(i)];
     if (i > 0 && mark != dump.marks[static_cast<std::size_t>(i - 1)]) {
       out += kLineEnd;
       out += kLineEnd;
@@ -29,10 +29,10 @@ std::string listingText(const HexDump& dump) {
     }
     const std::string pair(pairText(dump, i));
     out += pair == "0x" ? "0x0 x, " : "0x" + pair + ", ";
-    if (mark == ByteMark::WideString && position == 3) {
+    if (mark == Mark::Wide && position == 3) {
       const std::uint32_t units = readU32(dump, i - 3);
       annotate(out, units, extractWide(dump, i + 1, units));
-    } else if (mark == ByteMark::NarrowString && position == 1) {
+    } else if (mark == Mark::Narrow && position == 1) {
       const std::uint16_t chars = readU16(dump, i - 1);
       annotate(out, chars, extractNarrow(dump, i + 1, chars));
     } else if (position >= 9 && position % 10 == position / 10 + 1) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/dump/hex_dump.h"
+#include "reference/reference_dump.h"
 
 namespace hexnote::reference {
 

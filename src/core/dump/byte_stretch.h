@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/dump/dump_source.h"
-#include "core/dump/hex_dump.h"
+#include "core/finder/string_shape.h"
 
 namespace hexnote {
 

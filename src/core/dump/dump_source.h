@@ -69,6 +69,12 @@ class DumpSource {
 
   // Waits until the dump is known to have more than `index` bytes, or all of them are known.
   virtual DumpExtent extentPast(std::uint64_t index) = 0;
+
+  // Whether everything it told so far holds: false once a read of its, here or ahead, failed.
+  virtual bool sound() const { return true; }
+
+  // The walk is done: stops whatever reads ahead, and tells whether everything it told held.
+  virtual bool finish() { return sound(); }
 };
 
 }  // namespace hexnote

@@ -13,8 +13,8 @@ constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 }  // namespace
 
 DumpWindow::DumpWindow(DumpSource& source, std::size_t holds) : source_(source) {
-  dump_.digits.reserve(2 * holds);
-  dump_.marks.reserve(holds);
+  digits_.reserve(2 * holds);
+  marks_.reserve(holds);
   values_.reserve(holds);
   printable_.reserve(holds / 64 + 3);
   zero_.reserve(holds / 64 + 3);
@@ -23,7 +23,7 @@ DumpWindow::DumpWindow(DumpSource& source, std::size_t holds) : source_(source) 
 std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t limit,
                                             std::uint64_t stride) const {
   assert(from >= first_ && (stride == 1 || stride == 2));
-  const std::uint64_t count = dump_.marks.size();
+  const std::uint64_t count = marks_.size();
   const std::uint64_t start = from - first_;
   const std::uint64_t stop = limit > from ? limit - first_ : start;
   // Word starts are even, so the bits of the sequence are every bit, or every other one from the
@@ -44,14 +44,14 @@ std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t li
 }
 
 bool DumpWindow::load() {
-  if (!source_.next(dump_.digits, values_)) return false;
-  const std::size_t count = dump_.digits.size() / 2;
+  if (!source_.next(digits_, values_)) return false;
+  const std::size_t count = digits_.size() / 2;
   if (aheadMark_ != ByteMark::Plain && end() <= aheadLast_) {
     const std::uint64_t upTo = aheadLast_ + 1 - first_;
-    dump_.marks.resize(upTo < count ? static_cast<std::size_t>(upTo) : count, aheadMark_);
+    marks_.resize(upTo < count ? static_cast<std::size_t>(upTo) : count, aheadMark_);
   }
-  const std::size_t loaded = dump_.marks.size();
-  dump_.marks.resize(count, ByteMark::Plain);
+  const std::size_t loaded = marks_.size();
+  marks_.resize(count, ByteMark::Plain);
   printable_.resize(count / 64 + 3, 0);
   zero_.resize(count / 64 + 3, 0);
   std::size_t k = loaded;
@@ -88,10 +88,10 @@ void DumpWindow::copyTo(ByteStretch& stretch, std::uint64_t from, std::uint64_t 
   const auto at = static_cast<std::size_t>(from - first_);
   const auto count = static_cast<std::size_t>(to - from);
   stretch.first = from;
-  stretch.digits.assign(dump_.digits, 2 * at, 2 * count);
+  stretch.digits.assign(digits_, 2 * at, 2 * count);
   stretch.values.assign(values_, at, count);
-  stretch.marks.assign(dump_.marks.begin() + static_cast<std::ptrdiff_t>(at),
-                       dump_.marks.begin() + static_cast<std::ptrdiff_t>(at + count));
+  stretch.marks.assign(marks_.begin() + static_cast<std::ptrdiff_t>(at),
+                       marks_.begin() + static_cast<std::ptrdiff_t>(at + count));
   stretch.ended = to == end() && ended();
   stretch.resume.reset();
   if (to == end() && !ended()) stretch.resume = source_.endPoint();
@@ -103,12 +103,12 @@ void DumpWindow::dropBefore(std::uint64_t index) {
   const auto drop = static_cast<std::size_t>(index - first_) & ~std::size_t{63};
   // Moving what is left to the front costs as much as what is left: only worth it once the dropped
   // part is at least as large.
-  if (drop < (std::size_t{16} << 10) || drop < dump_.marks.size() - drop) return;
-  dump_.digits.erase(0, 2 * drop);
+  if (drop < (std::size_t{16} << 10) || drop < marks_.size() - drop) return;
+  digits_.erase(0, 2 * drop);
   values_.erase(0, drop);
   printable_.erase(printable_.begin(), printable_.begin() + static_cast<std::ptrdiff_t>(drop / 64));
   zero_.erase(zero_.begin(), zero_.begin() + static_cast<std::ptrdiff_t>(drop / 64));
-  dump_.marks.erase(dump_.marks.begin(), dump_.marks.begin() + static_cast<std::ptrdiff_t>(drop));
+  marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(drop));
   first_ += drop;
 }
 

@@ -1,7 +1,7 @@
-// The stretch of the dump that the walk and the listing are working on: a HexDump holding the bytes
-// from first() to end(), loaded block by block from a DumpSource at the end and dropped at the
-// front once they are done with, so that memory stays bounded whatever the size of the dump.
-// Positions are byte indexes in the whole dump.
+// The stretch of the dump that the walk and the listing are working on: the bytes from first() to
+// end() (their pair texts as typed, values and marks), loaded block by block from a DumpSource at
+// the end and dropped at the front once they are done with, so that memory stays bounded whatever
+// the size of the dump. Positions are byte indexes in the whole dump.
 #ifndef HEXNOTE_CORE_DUMP_DUMP_WINDOW_H_
 #define HEXNOTE_CORE_DUMP_DUMP_WINDOW_H_
 
@@ -15,7 +15,8 @@
 
 #include "core/dump/byte_stretch.h"
 #include "core/dump/dump_source.h"
-#include "core/dump/hex_dump.h"
+#include "core/dump/pair_value.h"
+#include "core/finder/string_shape.h"
 
 namespace hexnote {
 
@@ -26,7 +27,7 @@ class DumpWindow {
   DumpWindow(DumpSource& source, std::size_t holds);
 
   std::uint64_t first() const { return first_; }
-  std::uint64_t end() const { return first_ + dump_.marks.size(); }
+  std::uint64_t end() const { return first_ + marks_.size(); }
   // end() is the end of the dump.
   bool ended() const { return source_.ended(); }
 
@@ -57,9 +58,9 @@ class DumpWindow {
     for (std::uint64_t k = 0; k <= i; ++k) bytes |= std::uint32_t{value(k)} << (8 * (k + 3 - i));
     return bytes;
   }
-  ByteMark mark(std::uint64_t i) const { return dump_.marks[static_cast<std::size_t>(local(i))]; }
+  ByteMark mark(std::uint64_t i) const { return marks_[static_cast<std::size_t>(local(i))]; }
   void setMark(std::uint64_t i, ByteMark mark) {
-    dump_.marks[static_cast<std::size_t>(local(i))] = mark;
+    marks_[static_cast<std::size_t>(local(i))] = mark;
   }
 
   // Bit b is set when byte i + b is printable and loaded. REQUIRES: first() <= i <= end() + 64
@@ -117,8 +118,9 @@ class DumpWindow {
 
   DumpSource& source_;
   DumpExtent extent_;   // what the source said last of the dump's size
-  HexDump dump_;        // the loaded bytes
-  std::string values_;  // and their values
+  std::string digits_;  // the loaded bytes' pairs, two characters each, as typed
+  std::string values_;  // their values
+  std::vector<ByteMark> marks_;
   // Bit k % 64 of word k / 64 for byte first_ + k: whether it is printable, 0 past the end, with
   // spare words at the end so that any 64 bits from up to 64 bytes past the last loaded byte can be
   // read. first_ moves by whole words.

@@ -97,6 +97,10 @@ struct StringFinder::Walk {
 
   DumpWindow& window;
   std::uint64_t reach;
+  const StringShape& narrowKind = narrowShape();
+  const StringShape& wideKind = wideShape();
+  const ByteMark narrowMark = markOfShape(narrowKind);
+  const ByteMark wideMark = markOfShape(wideKind);
   std::uint64_t cursor = 0;
   bool done = false;
   // For characters beyond the lookahead: one track for narrow strings, and one for each parity for
@@ -267,20 +271,16 @@ Step StringFinder::Walk::acceptWide(std::uint64_t i, std::uint64_t units) {
   const std::uint64_t end = i + 2 * units;
   // When the string ends the dump, the last unit's high byte may be missing.
   const std::uint64_t last = ended && end >= loaded ? loaded - 1 : end;
-  for (std::uint64_t k = i - 3; k <= last && k < loaded; ++k) {
-    window.setMark(k, ByteMark::WideString);
-  }
-  if (last >= loaded) window.markAhead(ByteMark::WideString, last);
-  if (keepFound) found.push_back({i - 3, ByteMark::WideString, static_cast<std::uint32_t>(units)});
+  for (std::uint64_t k = i - 3; k <= last && k < loaded; ++k) window.setMark(k, wideMark);
+  if (last >= loaded) window.markAhead(wideMark, last);
+  if (keepFound) found.push_back({i - 3, &wideKind, static_cast<std::uint32_t>(units)});
   next = end + 2;
   return Step::Found;
 }
 
 Step StringFinder::Walk::acceptNarrow(std::uint64_t i, std::uint64_t chars) {
-  for (std::uint64_t k = i - 1; k <= i + chars; ++k) window.setMark(k, ByteMark::NarrowString);
-  if (keepFound) {
-    found.push_back({i - 1, ByteMark::NarrowString, static_cast<std::uint32_t>(chars)});
-  }
+  for (std::uint64_t k = i - 1; k <= i + chars; ++k) window.setMark(k, narrowMark);
+  if (keepFound) found.push_back({i - 1, &narrowKind, static_cast<std::uint32_t>(chars)});
   next = i + chars + 1;
   return Step::Found;
 }

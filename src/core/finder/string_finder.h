@@ -1,4 +1,4 @@
-// Finds the length-prefixed strings in a dump and marks their bytes, count included:
+// Finds the strings of the two paired shapes in a dump and marks their bytes, count included:
 //  - narrow: a 2-byte little-endian count n, then n bytes, one character each;
 //  - wide: a 4-byte little-endian count n, then n UTF-16LE units, each character taken from the
 //    unit's low byte (the high bytes are not examined).
@@ -17,20 +17,20 @@
 #include <vector>
 
 #include "core/dump/dump_window.h"
+#include "core/finder/string_shape.h"
 
 namespace hexnote {
 
-// A string the walk accepted: where its count starts among the dump's bytes, its kind
-// (NarrowString or WideString) and its count of characters. Its characters follow the count: one
-// byte each for a narrow string, the low byte of each 2-byte unit for a wide one.
+// A string a finder accepted: where its count starts among the dump's bytes, its shape and its
+// count as stored.
 struct FoundString {
   std::uint64_t offset = 0;
-  ByteMark kind = ByteMark::Plain;
+  const StringShape* shape = nullptr;
   std::uint32_t count = 0;
 
-  // The byte index of character k.
+  // The byte index of the first byte of character k. REQUIRES: the shape's count is not a varint
   std::uint64_t charAt(std::uint64_t k) const {
-    return kind == ByteMark::WideString ? offset + 4 + 2 * k : offset + 2 + k;
+    return offset + shape->countWidth() + shape->unitWidth() * k;
   }
 };
 

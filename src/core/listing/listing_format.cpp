@@ -37,14 +37,15 @@ constexpr bool endsLine(std::uint64_t position) {
 }
 
 // The positions within a run after which more than the byte may follow: the line breaks, and the
-// ends of a narrow count (1) and of a wide count (3). For each position, the next such position
-// after it, or kSpecialSpan when there is none.
+// last byte of the count of each shape the listing marks. For each position, the next such
+// position after it, or kSpecialSpan when there is none.
 constexpr std::uint64_t kSpecialSpan = 90;
 struct SpecialPositions {
   bool at[kSpecialSpan]{};
   std::uint8_t next[kSpecialSpan]{};
-  constexpr SpecialPositions() {
-    for (std::uint64_t p = 0; p < kSpecialSpan; ++p) at[p] = p == 1 || p == 3 || endsLine(p);
+  SpecialPositions() {
+    for (std::uint64_t p = 0; p < kSpecialSpan; ++p) at[p] = endsLine(p);
+    for (const StringShape* shape : pairedShapes()) at[shape->countWidth() - 1] = true;
     std::uint8_t after = kSpecialSpan;
     for (std::uint64_t p = kSpecialSpan; p-- > 0;) {
       next[p] = after;
@@ -52,7 +53,21 @@ struct SpecialPositions {
     }
   }
 };
-constexpr SpecialPositions kSpecial;
+
+const SpecialPositions& specialPositions() {
+  static const SpecialPositions made;
+  return made;
+}
+
+// The count stored in the `coding.width` bytes from `first` on.
+std::uint32_t countAt(const ByteStretch& bytes, std::uint64_t first, const CountCoding& coding) {
+  std::uint32_t count = 0;
+  for (std::uint64_t k = 0; k < coding.width; ++k) {
+    const std::uint32_t byte = bytes.value(first + k);
+    count |= coding.bigEndian ? byte << (8 * (coding.width - 1 - k)) : byte << (8 * k);
+  }
+  return count;
+}
 
 // Bytes whose pair is "0x": written as "0x0x" they would read back as two prefixes and lose the
 // byte, so they are written "0x0 x, ", the blank keeping the x from being taken for one.
@@ -164,6 +179,7 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     previous_ = marks[0];
     position_ = ~std::uint64_t{0};
   }
+  const SpecialPositions& special = specialPositions();
   const std::uint64_t count = to - from;
   for (std::uint64_t k = 0; k < count;) {
     const ByteMark mark = marks[k];
@@ -176,17 +192,12 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
       ++position_;
     }
     out.advance(static_cast<std::size_t>(putByte(out.cursor(), pairs + 2 * k) - out.cursor()));
-    if (position_ < kSpecialSpan && kSpecial.at[position_]) {
+    if (position_ < kSpecialSpan && special.at[position_]) {
       const std::uint64_t i = from + k;
-      if (mark == ByteMark::WideString && position_ == 3) {
-        const std::uint32_t units =
-            std::uint32_t{bytes.value(i - 3)} | std::uint32_t{bytes.value(i - 2)} << 8 |
-            std::uint32_t{bytes.value(i - 1)} << 16 | std::uint32_t{bytes.value(i)} << 24;
-        if (!putAnnotation(out, bytes, beyond, units, i + 1, 2)) return false;
-      } else if (mark == ByteMark::NarrowString && position_ == 1) {
-        const std::uint32_t chars =
-            std::uint32_t{bytes.value(i - 1)} | std::uint32_t{bytes.value(i)} << 8;
-        if (!putAnnotation(out, bytes, beyond, chars, i + 1, 1)) return false;
+      const StringShape* shape = shapeOfMark(mark);
+      if (shape != nullptr && position_ + 1 == shape->countWidth()) {
+        const std::uint32_t stored = countAt(bytes, i - position_, *shape->count);
+        if (!putAnnotation(out, bytes, beyond, stored, i + 1, shape->unitWidth())) return false;
       } else if (endsLine(position_)) {
         out.put(kLineEnd);
       }
@@ -198,8 +209,8 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     // own text: up to the next position where more may follow, the end of the run, or of the
     // bytes at hand.
     std::uint64_t last = count;
-    if (position_ < kSpecialSpan && kSpecial.next[position_] < kSpecialSpan) {
-      last = std::min(last, k + (kSpecial.next[position_] - position_ - 1));
+    if (position_ < kSpecialSpan && special.next[position_] < kSpecialSpan) {
+      last = std::min(last, k + (special.next[position_] - position_ - 1));
     }
     const std::uint64_t end = k + sameMarks(marks + k, static_cast<std::size_t>(last - k), mark);
     while (k < end) {

@@ -5,23 +5,46 @@
 //   0x00000009<TAB>wide<TAB>3<TAB>abc
 //
 // The offset of the string's first count byte among the dump's bytes (lower-case hexadecimal, at
-// least eight digits), its kind, its count in decimal and its characters (for a wide string the low
-// byte of each unit), which are all printable, so nothing needs escaping; then a line feed.
-//
-// This file knows only the format: where the characters come from is the caller's business.
+// least eight digits), its shape's name, its count as stored, in decimal, and its characters, which
+// are all printable, so nothing needs escaping; then a line feed.
 #ifndef HEXNOTE_CORE_LISTING_STRING_REPORT_H_
 #define HEXNOTE_CORE_LISTING_STRING_REPORT_H_
 
-#include "core/finder/string_finder.h"
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/finder/walk_loop.h"
 #include "core/listing/block_buffer.h"
 
 namespace hexnote {
 
-// Puts everything of the line before the characters. REQUIRES: out has had settle() called.
-void putReportHead(const FoundString& found, BlockBuffer& out);
+// Reports the strings as the walk accepts them, on its thread: there are far fewer of them than
+// bytes. Characters past the window are read ahead of it.
+class StringReport : public WalkReceiver {
+ public:
+  // Lines for the strings of at least `minCount` characters go to `sink`, in blocks of up to
+  // `blockSize`; offsets count from `firstOffset`, the offset of the dump's first byte.
+  StringReport(BlockSink sink, std::size_t blockSize, std::uint32_t minCount,
+               std::uint64_t firstOffset)
+      : out_(std::move(sink), blockSize), minCount_(minCount), firstOffset_(firstOffset) {}
 
-// Puts the line's end, after the characters.
-inline void putReportEnd(BlockBuffer& out) { out.put('\n'); }
+  bool takesFound() const override { return true; }
+  bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+            const std::vector<FoundString>& found) override;
+  bool finish() override { return out_.finish(); }
+
+  // How many lines it has reported.
+  std::uint64_t reported() const { return reported_; }
+
+ private:
+  bool putCharacters(const DumpWindow& window, const FoundString& string);
+
+  BlockBuffer out_;
+  std::uint32_t minCount_;
+  std::uint64_t firstOffset_;
+  std::uint64_t reported_ = 0;
+};
 
 }  // namespace hexnote
 

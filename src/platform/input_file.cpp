@@ -1,4 +1,4 @@
-#include "platform/dump_input.h"
+#include "platform/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 
 namespace hexnote {
 
-DumpInput::~DumpInput() {
+InputFile::~InputFile() {
 #ifdef _WIN32
   if (fd_ >= 0) _close(fd_);
 #else
@@ -22,7 +22,7 @@ DumpInput::~DumpInput() {
 #endif
 }
 
-bool DumpInput::openStandardInput() {
+bool InputFile::openStandardInput() {
   auto spooled = std::make_unique<SpooledText>(0);
   if (!spooled->open()) {
     openError_ = errno;
@@ -32,7 +32,7 @@ bool DumpInput::openStandardInput() {
   return true;
 }
 
-bool DumpInput::open(const std::string& path) {
+bool InputFile::open(const std::string& path) {
 #ifdef _WIN32
   // Shared for deletion too, so that the listing can be moved over the file while it is open.
   const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,

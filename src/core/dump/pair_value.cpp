@@ -1,4 +1,4 @@
-#include "core/dump/hex_dump.h"
+#include "core/dump/pair_value.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "core/dump/line_filter.h"
+#include "core/dump/digit_filter.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Where a dump comes from: a regular file, read through the one descriptor opened at the start, or
 // standard input, kept in a temporary file as it is read so that it can be read again.
-#ifndef HEXNOTE_PLATFORM_DUMP_INPUT_H_
-#define HEXNOTE_PLATFORM_DUMP_INPUT_H_
+#ifndef HEXNOTE_PLATFORM_INPUT_FILE_H_
+#define HEXNOTE_PLATFORM_INPUT_FILE_H_
 
 #include <cstdint>
 #include <memory>
@@ -11,13 +11,13 @@
 
 namespace hexnote {
 
-class DumpInput {
+class InputFile {
  public:
-  DumpInput() = default;
-  DumpInput(const DumpInput&) = delete;
-  DumpInput& operator=(const DumpInput&) = delete;
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
   // Closes the file.
-  ~DumpInput();
+  ~InputFile();
 
   // Opens the file at `path` if it is a regular file: a folder, a device or a pipe is not a dump
   // file, and must not make the open wait (a pipe with no writer would, for ever). False when it
@@ -52,4 +52,4 @@ class DumpInput {
 
 }  // namespace hexnote
 
-#endif  // HEXNOTE_PLATFORM_DUMP_INPUT_H_
+#endif  // HEXNOTE_PLATFORM_INPUT_FILE_H_

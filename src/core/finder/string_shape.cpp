@@ -1,0 +1,102 @@
+#include "core/finder/string_shape.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace hexnote {
+namespace {
+
+constexpr CountCoding kCounts[] = {
+    {"u8", 1, false, false},    {"u16le", 2, false, false}, {"u16be", 2, true, false},
+    {"u32le", 4, false, false}, {"u32be", 4, true, false},  {"uleb128", 5, false, true},
+};
+
+constexpr CharCoding kChars[] = {
+    {"ascii", CharCoding::Kind::Ascii, 1, false},
+    {"utf8", CharCoding::Kind::Utf8, 1, false},
+    {"utf16le", CharCoding::Kind::Utf16, 2, false},
+    {"utf16be", CharCoding::Kind::Utf16, 2, true},
+};
+
+constexpr CharCoding kLowBytes = {"", CharCoding::Kind::LowBytes, 2, false};
+
+const CountCoding& countNamed(std::string_view name) {
+  return *std::find_if(std::begin(kCounts), std::end(kCounts),
+                       [name](const CountCoding& count) { return count.name == name; });
+}
+
+// Every shape, made once; the paired ones first, in the order of their marks.
+struct Shapes {
+  std::deque<StringShape> all;  // a deque: what is handed out stays where it is
+  Shapes() {
+    all.push_back({"narrow", &countNamed("u16le"), &kChars[0], false, true});
+    all.push_back({"wide", &countNamed("u32le"), &kLowBytes, false, true});
+    for (const CountCoding& count : kCounts) {
+      for (const CharCoding& chars : kChars) {
+        const std::string name = std::string(count.name) + ":" + std::string(chars.name);
+        all.push_back({name, &count, &chars, chars.kind == CharCoding::Kind::Utf8, false});
+        // For 8-bit characters a count of bytes is a count of characters; UTF-8 counts bytes.
+        if (chars.unit > 1) all.push_back({name + ":bytes", &count, &chars, true, false});
+      }
+    }
+  }
+};
+
+const Shapes& shapes() {
+  static const Shapes made;
+  return made;
+}
+
+}  // namespace
+
+const StringShape& narrowShape() { return shapes().all[0]; }
+const StringShape& wideShape() { return shapes().all[1]; }
+
+std::vector<const StringShape*> pairedShapes() { return {&narrowShape(), &wideShape()}; }
+
+std::vector<const StringShape*> everyShape() {
+  std::vector<const StringShape*> every;
+  for (const StringShape& shape : shapes().all) every.push_back(&shape);
+  return every;
+}
+
+const StringShape* shapeNamed(std::string_view name) {
+  for (const StringShape& shape : shapes().all) {
+    if (shape.name == name) return &shape;
+  }
+  return nullptr;
+}
+
+std::optional<std::vector<const StringShape*>> parseShapes(std::string_view list,
+                                                           std::string* bad) {
+  std::vector<const StringShape*> chosen;
+  const auto add = [&chosen](const StringShape* shape) {
+    if (std::find(chosen.begin(), chosen.end(), shape) == chosen.end()) chosen.push_back(shape);
+  };
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string_view name = list.substr(start, comma - start);
+    if (name == "all") {
+      for (const StringShape* shape : everyShape()) add(shape);
+    } else if (const StringShape* shape = shapeNamed(name)) {
+      add(shape);
+    } else {
+      if (bad != nullptr) *bad = std::string(name);
+      return std::nullopt;
+    }
+    if (comma == list.size()) break;
+    start = comma + 1;
+  }
+  return chosen;
+}
+
+const StringShape* shapeOfMark(ByteMark mark) {
+  const auto index = static_cast<std::size_t>(mark);
+  return index == 0 || index > 2 ? nullptr : &shapes().all[index - 1];
+}
+
+ByteMark markOfShape(const StringShape& shape) {
+  return static_cast<ByteMark>(&shape == &wideShape() ? 2 : 1);
+}
+
+}  // namespace hexnote

@@ -1,0 +1,88 @@
+// The shapes in which formats store a string behind its length: how the count is stored (its width
+// and byte order, or a varint), what the characters are (8-bit, UTF-8, or 16-bit units and their
+// order), and whether the count counts characters or bytes. The finders, the listing and the
+// report take what they need from a shape; none of them names one.
+//
+// A shape is named "COUNT:CHARS", with ":bytes" when its count counts bytes (a COM BSTR is
+// "u32le:utf16le:bytes"). Two shapes have names of their own and are searched together by one walk
+// with rules of its own (see StringFinder): "narrow", a 2-byte little-endian count of 8-bit
+// characters, and "wide", a 4-byte little-endian count of UTF-16LE units whose characters are their
+// low bytes.
+#ifndef HEXNOTE_CORE_FINDER_STRING_SHAPE_H_
+#define HEXNOTE_CORE_FINDER_STRING_SHAPE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hexnote {
+
+// How a string's count is stored.
+struct CountCoding {
+  std::string_view name;  // "u8", "u16le", "u16be", "u32le", "u32be", "uleb128"
+  std::uint8_t width;     // bytes; for a varint, the most it may take
+  bool bigEndian;
+  bool varint;  // 7 bits a byte, the low ones first, the high bit saying that more follow
+};
+
+// What a string's characters are.
+struct CharCoding {
+  enum class Kind : std::uint8_t {
+    Ascii,     // one byte each, 0x20 to 0x7E
+    LowBytes,  // 16-bit little-endian units, each character its unit's low byte, 0x20 to 0x7E;
+               // the high bytes are not examined
+    Utf8,      // well-formed UTF-8 in its shortest form, no control characters
+    Utf16,     // 16-bit units in `bigEndian` order, each one printable character
+  };
+  std::string_view name;  // "ascii", "utf8", "utf16le", "utf16be"; empty for LowBytes
+  Kind kind;
+  std::uint8_t unit;  // bytes per unit of the count
+  bool bigEndian;
+};
+
+struct StringShape {
+  std::string name;  // as --shape takes it and the report shows it
+  const CountCoding* count;
+  const CharCoding* chars;
+  bool countsBytes;  // the count counts bytes, not characters
+  bool paired;       // narrow or wide: searched by the paired walk, and marked in the listing
+
+  // Bytes the count takes (for a varint, the most it may).
+  std::size_t countWidth() const { return count->width; }
+  // Bytes between one character's unit and the next.
+  std::size_t unitWidth() const { return chars->unit; }
+};
+
+// The two shapes the listing marks and annotates, searched together by the paired walk.
+const StringShape& narrowShape();
+const StringShape& wideShape();
+
+// The paired shapes, narrow and wide: the ones the listing marks, and the ones searched when none
+// are asked for.
+std::vector<const StringShape*> pairedShapes();
+
+// Every shape: narrow, wide, and each COUNT:CHARS (with ":bytes" for 16-bit characters).
+std::vector<const StringShape*> everyShape();
+
+// The shape a name stands for, or none.
+const StringShape* shapeNamed(std::string_view name);
+
+// The shapes of a comma-separated list of names, "all" standing for every shape, in the order
+// given, each once; or none, with `bad` set to the first name that is not a shape's.
+std::optional<std::vector<const StringShape*>> parseShapes(std::string_view list, std::string* bad);
+
+// What a byte of the listing belongs to: no string, or a string of the listing's shapes.
+enum class ByteMark : std::uint8_t { Plain = 0 };
+
+// The shape a mark stands for; null for Plain.
+const StringShape* shapeOfMark(ByteMark mark);
+
+// The mark of a paired shape. REQUIRES: shape.paired
+ByteMark markOfShape(const StringShape& shape);
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_CORE_FINDER_STRING_SHAPE_H_

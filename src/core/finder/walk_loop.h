@@ -1,0 +1,57 @@
+// The one loop from a dump's bytes to what is made of them: loads the window from its source a
+// block at a time, walks it, hands the bytes whose marks have settled (and the strings accepted on
+// the way) to a receiver, and drops them. Whatever the receiver makes (the listing, the report of
+// the strings) and whoever runs it (the command line's threads, the page's one thread, a fuzzer),
+// it is this loop that walks.
+#ifndef HEXNOTE_CORE_FINDER_WALK_LOOP_H_
+#define HEXNOTE_CORE_FINDER_WALK_LOOP_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/dump/dump_source.h"
+#include "core/dump/dump_window.h"
+#include "core/finder/string_finder.h"
+
+namespace hexnote {
+
+// What the walk's results go to. Each call may refuse to go on (false); why is the receiver's to
+// say to whoever runs the loop.
+class WalkReceiver {
+ public:
+  virtual ~WalkReceiver() = default;
+
+  // The first block has been read: the dump proved readable. Called once, before anything else.
+  virtual bool begin() { return true; }
+
+  // Whether it takes the strings the walk accepts, which the walk then keeps for it.
+  virtual bool takesFound() const { return false; }
+
+  // Bytes [from, to) of the window have settled, and `found` holds the strings accepted since the
+  // last call (when they are taken). The window also holds the three bytes before `from`.
+  virtual bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+                    const std::vector<FoundString>& found) = 0;
+
+  // The whole dump has been walked, and its source has vouched for everything it gave. The last
+  // call.
+  virtual bool finish() = 0;
+};
+
+// How far ahead of the walk the window holds bytes (see StringFinder), and about how many bytes it
+// will hold at most (reserved at once).
+struct WalkReach {
+  std::uint64_t reach = StringFinder::kDefaultReach;
+  std::size_t holds = 1024;
+};
+
+// Walks the dump in `source` to its end, handing everything to `receiver`. How many bytes the dump
+// has, once the receiver has finished; nothing when the source failed to give a block or to vouch
+// for its answers, or the receiver refused.
+std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver,
+                                      const WalkReach& reach = {});
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_CORE_FINDER_WALK_LOOP_H_

@@ -1,0 +1,24 @@
+#include "core/listing/listing_writer.h"
+
+#include <memory>
+
+namespace hexnote {
+
+bool ListingWriter::render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to) {
+  // The characters of a string that runs on past the bytes at hand, for its annotation.
+  std::unique_ptr<BytesAhead> ahead;
+  const ListingFormat::ReadBeyond beyond = [&](std::uint64_t i) {
+    if (!bytes.resume) return BytesAhead::kMissing;
+    if (!ahead) ahead = bytes.resume->readOn();
+    return ahead->value(i);
+  };
+  return format_.render(bytes, from, to, out_, beyond);
+}
+
+bool ListingReceiver::take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+                           const std::vector<FoundString>&) {
+  window.copyForListing(stretch_, from, to);
+  return writer_.render(stretch_, from, to);
+}
+
+}  // namespace hexnote

@@ -1,0 +1,50 @@
+// The listing made from settled stretches of a dump: the format, the blocks it fills for a sink,
+// and the reader for the characters of a string that runs on past the stretch at hand.
+#ifndef HEXNOTE_CORE_LISTING_LISTING_WRITER_H_
+#define HEXNOTE_CORE_LISTING_LISTING_WRITER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/dump/byte_stretch.h"
+#include "core/finder/walk_loop.h"
+#include "core/listing/block_buffer.h"
+#include "core/listing/listing_format.h"
+
+namespace hexnote {
+
+class ListingWriter {
+ public:
+  // Blocks of up to `blockSize` characters go to `sink`.
+  ListingWriter(BlockSink sink, std::size_t blockSize) : out_(std::move(sink), blockSize) {}
+
+  // Renders bytes [from, to) of `bytes` after those rendered before (see ListingFormat::render).
+  // False once the sink has refused text.
+  bool render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to);
+
+  // Hands on the rest of the listing, then the sink's last call.
+  bool finish() { return out_.finish(); }
+
+ private:
+  ListingFormat format_;
+  BlockBuffer out_;
+};
+
+// The listing rendered on the walk's own thread, as the bytes settle.
+class ListingReceiver : public WalkReceiver {
+ public:
+  ListingReceiver(BlockSink sink, std::size_t blockSize) : writer_(std::move(sink), blockSize) {}
+
+  bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+            const std::vector<FoundString>& found) override;
+  bool finish() override { return writer_.finish(); }
+
+ private:
+  ListingWriter writer_;
+  ByteStretch stretch_;  // kept for its room
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_CORE_LISTING_LISTING_WRITER_H_

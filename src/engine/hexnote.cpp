@@ -1,0 +1,241 @@
+#include "engine/hexnote.h"
+
+#include <exception>
+#include <utility>
+
+#include "core/listing/string_report.h"
+#include "engine/file_rewrite.h"
+#include "engine/input_text.h"
+#include "engine/listing_check.h"
+#include "engine/pipeline.h"
+#include "engine/run_status.h"
+#include "platform/file_io.h"
+#include "platform/input_file.h"
+#include "platform/text_source.h"
+
+namespace hexnote {
+namespace {
+
+// The name each layout goes by in the facts.
+const char* layoutName(LayoutKind kind) {
+  switch (kind) {
+    case LayoutKind::Xxd:
+      return "xxd";
+    case LayoutKind::Hexdump:
+      return "hexdump -C";
+    case LayoutKind::OdText:
+      return "od -t x1z";
+    case LayoutKind::Od:
+      return "od -t x1";
+    case LayoutKind::CArray:
+      return "xxd -i";
+  }
+  return "";
+}
+
+// A sink that says why it refused a block: OutputError, with the system's reason when it has one.
+BlockSink recording(const OutputSink& sink, RunStatus& status) {
+  return [&sink, &status](std::string_view block) {
+    if (sink(block)) return true;
+    status.fail(Outcome::OutputError);
+    return false;
+  };
+}
+
+BlockSink toDescriptor(int fd, RunStatus& status) {
+  useBinaryMode(fd);  // the listing brings its own line ends
+  return [fd, &status](std::string_view block) {
+    if (status.failed()) return false;  // the last, empty block comes all the same
+    const int error = writeAll(fd, block);
+    if (error == 0) return true;
+    status.fail(Outcome::OutputError, error);
+    return false;
+  };
+}
+
+}  // namespace
+
+struct Dump::State {
+  Tuning tuning;
+  std::string path;                  // of a file opened by openFile
+  InputFile file;                    // the file or standard input
+  std::unique_ptr<TextSource> held;  // a caller's text
+  TextSource* original = nullptr;    // the input's characters
+  InputText input;                   // what the engine reads of them
+  Result opened;
+  DumpFacts facts;
+
+  // Looks at what was opened.
+  void inspect() {
+    try {
+      opened = input.inspect(*original);
+      if (const std::optional<Layout>& layout = input.layout()) {
+        facts.layout = layoutName(layout->kind);
+        facts.firstOffset = layout->firstOffset;
+      }
+    } catch (const std::exception&) {
+      opened = {Outcome::NoMemory};
+    }
+  }
+
+  PipelineInput text(const Progress& progress) {
+    return {TextReaders::of(input.text()), facts.textSize, facts.bytes, tuning, progress};
+  }
+
+  // The request's result, from its status; what a complete pass learnt goes to the facts.
+  Result ended(const RunStatus& status, std::optional<std::uint64_t> bytes) {
+    if (bytes && !status.failed()) facts.bytes = bytes;
+    return status.result();
+  }
+
+  Result listing(const BlockSink& out, RunStatus& status, const Progress& progress) {
+    std::unique_ptr<WalkReceiver> receiver =
+        makeListingReceiver(out, blockSizeFor(facts.textSize), tuning.threads, status);
+    const std::optional<std::uint64_t> bytes = runWalk(text(progress), *receiver, status);
+    receiver.reset();  // its thread joined
+    return ended(status, bytes);
+  }
+
+  Result strings(const StringQuery& query, const BlockSink& out, RunStatus& status,
+                 const Progress& progress) {
+    StringReport report(out, blockSizeFor(facts.textSize), query.minCount, facts.firstOffset);
+    const std::optional<std::uint64_t> bytes = runWalk(text(progress), report, status);
+    if (!status.failed()) facts.strings = report.reported();
+    return ended(status, bytes);
+  }
+};
+
+namespace {
+
+// The result of a Dump that had no memory to open with, and its facts.
+const Result& noMemory() {
+  static const Result failed(Outcome::NoMemory);
+  return failed;
+}
+
+}  // namespace
+
+Dump::Dump(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Dump::Dump(Dump&&) noexcept = default;
+Dump& Dump::operator=(Dump&&) noexcept = default;
+Dump::~Dump() = default;
+
+template <typename Open>
+Dump Dump::made(const Tuning& tuning, const Open& open) {
+  try {
+    auto state = std::make_unique<State>();
+    state->tuning = tuning;
+    open(*state);
+    return Dump(std::move(state));
+  } catch (const std::exception&) {
+    return Dump(nullptr);
+  }
+}
+
+Dump Dump::openFile(const std::string& path, ReadAs, const Tuning& tuning) {
+  return made(tuning, [&path](State& state) {
+    state.path = path;
+    if (!state.file.open(path)) {
+      state.opened = {Outcome::CannotOpen, state.file.openError()};
+      return;
+    }
+    state.original = &state.file.text();
+    state.facts.textSize = state.file.size();
+    state.inspect();
+  });
+}
+
+Dump Dump::openStandardInput(ReadAs, const Tuning& tuning) {
+  return made(tuning, [](State& state) {
+    if (!state.file.openStandardInput()) {
+      state.opened = {Outcome::SpoolError, state.file.openError()};
+      return;
+    }
+    state.original = &state.file.text();
+    state.inspect();
+  });
+}
+
+Dump Dump::ofText(std::unique_ptr<TextSource> text, std::uint64_t textSize, ReadAs,
+                  const Tuning& tuning) {
+  return made(tuning, [&text, textSize](State& state) {
+    state.held = std::move(text);
+    state.original = state.held.get();
+    state.facts.textSize = textSize;
+    state.inspect();
+  });
+}
+
+const Result& Dump::opened() const { return state_ ? state_->opened : noMemory(); }
+
+const DumpFacts& Dump::facts() const {
+  static const DumpFacts none;
+  return state_ ? state_->facts : none;
+}
+
+namespace {
+
+// A request's result; running out of memory anywhere in it is a result too.
+template <typename Request>
+Result guarded(const Request& request) {
+  try {
+    return request();
+  } catch (const std::exception&) {
+    return Result(Outcome::NoMemory);
+  }
+}
+
+}  // namespace
+
+Result Dump::listing(const OutputSink& sink, const Progress& progress) {
+  if (!opened().ok()) return opened();
+  return guarded([&] {
+    RunStatus status;
+    return state_->listing(recording(sink, status), status, progress);
+  });
+}
+
+Result Dump::listingTo(int fd, const Progress& progress) {
+  if (!opened().ok()) return opened();
+  return guarded([&] {
+    RunStatus status;
+    return state_->listing(toDescriptor(fd, status), status, progress);
+  });
+}
+
+Result Dump::strings(const StringQuery& query, const OutputSink& sink, const Progress& progress) {
+  if (!opened().ok()) return opened();
+  return guarded([&] {
+    RunStatus status;
+    return state_->strings(query, recording(sink, status), status, progress);
+  });
+}
+
+Result Dump::stringsTo(const StringQuery& query, int fd, const Progress& progress) {
+  if (!opened().ok()) return opened();
+  return guarded([&] {
+    RunStatus status;
+    return state_->strings(query, toDescriptor(fd, status), status, progress);
+  });
+}
+
+Result Dump::check(const Progress& progress) {
+  if (!opened().ok()) return opened();
+  return guarded([&] {
+    RunStatus status;
+    checkListing(state_->text(progress), *state_->original, status);
+    return status.result();
+  });
+}
+
+Result Dump::rewrite(const Progress& progress) {
+  if (!opened().ok()) return opened();
+  if (state_->path.empty()) return {Outcome::CannotOpen};  // not a file: nothing to rewrite
+  return guarded([&] {
+    RunStatus status;
+    rewriteFile(state_->path, state_->file, state_->text(progress), status);
+    return status.result();
+  });
+}
+
+}  // namespace hexnote

@@ -1,0 +1,111 @@
+// The engine's front door: everything the command line, the page and other languages' bindings ask
+// of hexnote goes through a Dump, opened on where the dump comes from, and then asked for what is
+// wanted of it. A front end never inspects, decodes, switches on what a text is, or counts.
+//
+//   Dump dump = Dump::openFile("save.txt");                  // or openStandardInput(), ofText()
+//   if (!dump.opened().ok()) ...                             // cannot open, binary, bad layout
+//   Result done = dump.listing(sink);                        // the listing, block by block
+//   Result done = dump.strings(query, sink);                 // the report of the strings
+//   Result done = dump.check();                              // Done, or Differs
+//   Result done = dump.rewrite();                            // the file replaced by its listing
+//   dump.facts()                                             // what was learnt on the way
+//
+// Each request reads the dump from its start again, streaming, in bounded memory, and ends in one
+// Result: every thread it starts is joined by then, and running out of memory or threads is a
+// Result or only slower, never an exception.
+#ifndef HEXNOTE_ENGINE_HEXNOTE_H_
+#define HEXNOTE_ENGINE_HEXNOTE_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/finder/string_shape.h"
+#include "engine/run_result.h"
+#include "engine/tuning.h"
+
+namespace hexnote {
+
+class TextSource;
+
+// How an input's text is taken.
+enum class ReadAs {
+  Dump,  // a text hex dump, in a tool's layout or loose; binary data (a NUL byte in its first
+         // 64 KiB) is refused
+};
+
+// What the input turned out to be, and what the requests learnt of it.
+struct DumpFacts {
+  std::string layout;                  // the tool whose layout the text is in; empty when loose
+  std::uint64_t firstOffset = 0;       // the offset the dump gives its first byte (xxd -s)
+  std::uint64_t textSize = 0;          // characters of input; 0 when not known ahead
+  std::optional<std::uint64_t> bytes;  // how many bytes the dump has, once a request read it all
+  std::uint64_t strings = 0;           // how many the last report of the strings listed
+};
+
+// Which strings a report lists.
+struct StringQuery {
+  std::uint32_t minCount = 4;  // the fewest characters
+};
+
+// Takes each block of text a request makes, in order, and says whether it took it; a block stays
+// valid until the next call. The last call has an empty block.
+using OutputSink = std::function<bool(std::string_view block)>;
+
+// Told now and then how much of the input's text has been read, and how much there is (0 when not
+// known).
+using Progress = std::function<void(std::uint64_t textRead, std::uint64_t textSize)>;
+
+class Dump {
+ public:
+  // The regular file at `path`, read through the one descriptor opened now (never by its name
+  // again): a folder, a pipe or a device is refused at once.
+  static Dump openFile(const std::string& path, ReadAs as = ReadAs::Dump,
+                       const Tuning& tuning = {});
+  // Standard input, kept as it comes in an unnamed temporary file, so that it can be read again.
+  static Dump openStandardInput(ReadAs as = ReadAs::Dump, const Tuning& tuning = {});
+  // A text held by the caller (the page's input, a language's string), read through `text`.
+  static Dump ofText(std::unique_ptr<TextSource> text, std::uint64_t textSize,
+                     ReadAs as = ReadAs::Dump, const Tuning& tuning = {});
+
+  Dump(Dump&&) noexcept;
+  Dump& operator=(Dump&&) noexcept;
+  ~Dump();
+
+  // How the opening went: Done, or CannotOpen, NotText, LayoutError, ReadError, NoMemory. The
+  // requests below fail the same way when it failed.
+  const Result& opened() const;
+  const DumpFacts& facts() const;
+
+  // The listing, to `sink`.
+  Result listing(const OutputSink& sink, const Progress& progress = {});
+  // The listing, to the open descriptor `fd` (standard output, say), byte for byte; an
+  // OutputError says why a write failed, a closed pipe as EPIPE.
+  Result listingTo(int fd, const Progress& progress = {});
+  // The report of the strings (see core/listing/string_report.h), to `sink`.
+  Result strings(const StringQuery& query, const OutputSink& sink, const Progress& progress = {});
+  Result stringsTo(const StringQuery& query, int fd, const Progress& progress = {});
+  // Whether the dump is its own listing already: Done, or Differs (found at the first character
+  // that differs).
+  Result check(const Progress& progress = {});
+  // Replaces the file by its listing, so that it holds either its old content or the complete
+  // listing, never a mix or a stump: a file opened by openFile only.
+  Result rewrite(const Progress& progress = {});
+
+ private:
+  struct State;
+  explicit Dump(std::unique_ptr<State> state);
+  // A Dump opened by `open`, or, out of memory, one whose every request says so.
+  template <typename Open>
+  static Dump made(const Tuning& tuning, const Open& open);
+
+  std::unique_ptr<State> state_;  // null when there was no memory to open with
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_ENGINE_HEXNOTE_H_

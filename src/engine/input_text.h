@@ -1,0 +1,44 @@
+// The text the engine reads from an input: the text as it is, or, for a dump in the layout of one
+// of the tools people use, the pairs it shows, decoded on the way into an unnamed temporary file so
+// that it can be read at any offset in bounded memory.
+#ifndef HEXNOTE_ENGINE_INPUT_TEXT_H_
+#define HEXNOTE_ENGINE_INPUT_TEXT_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/dump/dump_layout.h"
+#include "engine/layout_reader.h"
+#include "engine/run_result.h"
+#include "platform/text_source.h"
+
+namespace hexnote {
+
+class InputText {
+ public:
+  InputText() = default;
+  InputText(const InputText&) = delete;
+  InputText& operator=(const InputText&) = delete;
+
+  // Looks at the start of `original`, which must outlive this: Done for a text, which from now on
+  // text() gives as the engine reads it; NotText for binary data; ReadError when the read failed
+  // or no temporary file could be made for the decoded text.
+  Result inspect(TextSource& original);
+
+  // The text as the engine reads it. REQUIRES: inspect() gave Done
+  TextSource& text() { return decoded_ ? *decoded_ : *original_; }
+
+  // The layout the text is in, if any.
+  const std::optional<Layout>& layout() const { return layout_; }
+
+ private:
+  TextSource* original_ = nullptr;
+  std::optional<Layout> layout_;
+  std::unique_ptr<LayoutReader> reader_;  // before decoded_, which reads through it
+  std::unique_ptr<SpooledText> decoded_;
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_ENGINE_INPUT_TEXT_H_

@@ -1,0 +1,26 @@
+// How the engine cuts its work. The results are the same whatever it is: the tests cut the work as
+// finely as it goes, to put every boundary everywhere, and run it on one thread or on several.
+#ifndef HEXNOTE_ENGINE_TUNING_H_
+#define HEXNOTE_ENGINE_TUNING_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/dump/digit_filter.h"
+#include "core/finder/string_finder.h"
+
+namespace hexnote {
+
+struct Tuning {
+  std::size_t textBlock = std::size_t{256} << 10;  // text read at once by the main reader
+  // Text read at once by the size pass: larger blocks than the reader's, as it runs ahead on its
+  // own, and fewer reads cost less.
+  std::size_t countBlock = std::size_t{1} << 20;
+  std::uint64_t reach = StringFinder::kDefaultReach;  // bytes a candidate may need loaded ahead
+  FilterPath filter = FilterPath::Fastest;            // how many characters at a time
+  bool threads = true;  // read, count, render, write and sync on threads of their own
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_ENGINE_TUNING_H_
