@@ -126,6 +126,27 @@ for signal in KILL TERM INT; do
 done
 echo "killed while writing ($runtime_ms ms a run):$outcomes $killed_between between naming and rename"
 
+# pause_then NAME ACTION -- COMMAND...: runs COMMAND in the background with the pause library,
+# waits until it pauses (HEXNOTE_PAUSE_AT names the call), runs ACTION, then lets it go on (if it
+# is still there) and waits for it. Its status goes to paused_status.
+pause_then() {
+  local name=$1 action=$2
+  shift 3
+  rm -f pause.reached pause.go
+  HEXNOTE_PAUSE=$work/pause LD_PRELOAD="$pause_library${LD_PRELOAD:+:$LD_PRELOAD}" "$@" &
+  local pid=$!
+  for _ in $(seq 6000); do [ -e pause.reached ] && break; sleep 0.01; done
+  if [ ! -e pause.reached ]; then
+    bad "$name: the tool never paused"
+    kill -KILL "$pid"
+  else
+    eval "$action"
+  fi
+  touch pause.go
+  wait "$pid" 2>/dev/null
+  paused_status=$?
+}
+
 # Another program acts on the file while the listing is being written: paused at its first fsync,
 # the tool finds the file changed before the rename, and leaves it as the other program left it.
 # changed NAME ACTION EXPECTED: ACTION runs at the pause; EXPECTED is the file's content after, or
@@ -133,16 +154,8 @@ echo "killed while writing ($runtime_ms ms a run):$outcomes $killed_between betw
 changed() {
   local name=$1 action=$2 expected=$3
   cp small.orig file.txt
-  rm -f pause.reached pause.go
-  HEXNOTE_PAUSE=$work/pause LD_PRELOAD=$pause_library "$tool" file.txt >out.txt 2>&1 &
-  local pid=$!
-  for _ in $(seq 3000); do [ -e pause.reached ] && break; sleep 0.01; done
-  [ -e pause.reached ] || { bad "$name: the tool never paused"; kill "$pid"; wait "$pid"; return; }
-  eval "$action"
-  touch pause.go
-  wait "$pid"
-  local code=$?
-  [ "$code" = 1 ] || { bad "$name: exit $code, wanted 1"; return; }
+  pause_then "$name" "$action" -- sh -c "exec '$tool' file.txt >out.txt 2>&1"
+  [ "$paused_status" = 1 ] || { bad "$name: exit $paused_status, wanted 1"; return; }
   [ "$(cat out.txt)" = "File changed while it was being read." ] ||
     { bad "$name: printed '$(cat out.txt)'"; return; }
   if [ "$expected" = - ]; then
@@ -164,34 +177,22 @@ changed "touched meanwhile" 'touch -d "2001-01-01" file.txt' touched.expected
 leftovers() { find "$1" -name '.*.hexnote-*' | wc -l; }
 
 # Killed where the file system has no unnamed files (as on a FUSE mount): the named new file is
-# left, and the next run on the same file removes it before it starts.
-tries=0 left=0
-for round in $(seq 8); do
-  cp large.orig shimmed.txt
-  env --default-signal LD_PRELOAD="$file_system_shim" HEXNOTE_NO_TMPFILE=1 "$tool" shimmed.txt &
-  pid=$!
-  delay_ms=$((runtime_ms / 3 + RANDOM % (runtime_ms / 2 + 1)))
-  sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
-  kill -s KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  tries=$((tries + 1))
-  [ "$(leftovers "$work")" != 0 ] && left=$((left + 1))
-  "$tool" shimmed.txt
-  cmp -s shimmed.txt large.new && ok || bad "no unnamed files, round $round: wrong listing after the next run"
-  [ "$(leftovers "$work")" = 0 ] && ok || bad "no unnamed files, round $round: a leftover stays after the next run"
-done
-echo "killed without unnamed files: $tries tries, $left left a file that the next run removed"
-[ "$left" -gt 0 ] || bad "no unnamed files: no kill landed while the named file was there"
+# there while the listing is written, and the next run on the same file removes it before it
+# starts. The kill comes while the tool is paused with its new file complete.
+cp large.orig shimmed.txt
+LD_PRELOAD=$file_system_shim HEXNOTE_NO_TMPFILE=1 pause_then "no unnamed files" \
+  'kill -KILL $pid' -- env --default-signal "$tool" shimmed.txt
+[ "$(leftovers "$work")" != 0 ] && ok || bad "no unnamed files: the kill left no named file"
+cmp -s shimmed.txt large.orig && ok || bad "no unnamed files: the file changed"
+"$tool" shimmed.txt
+cmp -s shimmed.txt large.new && ok || bad "no unnamed files: wrong listing after the next run"
+[ "$(leftovers "$work")" = 0 ] && ok || bad "no unnamed files: a leftover stays after the next run"
 
-# Killed between the new file's naming and the rename (a delay before the rename widens that
-# moment): the next run removes what is left.
+# Killed between the new file's naming and the rename: the next run removes what is left.
 cp small.orig delayed.txt
-env --default-signal LD_PRELOAD="$file_system_shim" HEXNOTE_RENAME_DELAY=5000 "$tool" delayed.txt &
-pid=$!
-for _ in $(seq 500); do [ "$(leftovers "$work")" != 0 ] && break; sleep 0.01; done
+HEXNOTE_PAUSE_AT=renameat pause_then "link then rename" 'kill -KILL $pid' -- \
+  env --default-signal "$tool" delayed.txt
 [ "$(leftovers "$work")" != 0 ] && ok || bad "link then rename: the new file was never named"
-kill -s KILL "$pid"
-wait "$pid" 2>/dev/null
 cmp -s delayed.txt small.orig && ok || bad "link then rename: the file changed"
 "$tool" delayed.txt && cmp -s delayed.txt small.new && ok || bad "link then rename: the next run failed"
 [ "$(leftovers "$work")" = 0 ] && ok || bad "link then rename: a leftover stays after the next run"

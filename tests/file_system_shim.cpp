@@ -1,8 +1,6 @@
 // Preloaded into the tool by the fault tests (LD_PRELOAD) to play a file system that lacks
-// something, or a moment that is hard to hit:
+// something:
 //   HEXNOTE_NO_TMPFILE=1      unnamed files cannot be made (as on a FUSE mount): EOPNOTSUPP
-//   HEXNOTE_RENAME_DELAY=MS   every rename waits MS milliseconds first, so that a kill can land
-//                             between the new file's naming and the rename
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,13 +24,4 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
     return -1;
   }
   return real(folder, path, flags, mode);
-}
-
-extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
-  using Renameat = int (*)(int, const char*, int, const char*);
-  static const auto real = reinterpret_cast<Renameat>(dlsym(RTLD_NEXT, "renameat"));
-  if (const char* delay = std::getenv("HEXNOTE_RENAME_DELAY")) {
-    ::usleep(static_cast<useconds_t>(std::atoi(delay)) * 1000);
-  }
-  return real(fromFolder, from, toFolder, to);
 }

@@ -1,24 +1,44 @@
-// Preloaded into the tool by the fault tests (LD_PRELOAD): the first fsync waits until the test
-// says go, so that another program can act on the file at that very moment. With
-// HEXNOTE_PAUSE=PREFIX it creates PREFIX.reached, then waits for PREFIX.go to appear.
+// Preloaded into the tool by the fault tests (LD_PRELOAD): the first call of one kind waits until
+// the test says go, so that another program can act on the file, or the test kill the tool, at
+// that very moment. With HEXNOTE_PAUSE=PREFIX it creates PREFIX.reached, then waits for PREFIX.go
+// to appear. HEXNOTE_PAUSE_AT says which call: "fsync" (the default: the new file is complete, not
+// yet renamed) or "renameat" (the new file has its name, and the rename is next).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+namespace {
+
+// Waits for the test, the first time `call` is the one to pause at.
+void pauseAt(const char* call) {
+  static std::atomic<bool> paused{false};
+  const char* prefix = std::getenv("HEXNOTE_PAUSE");
+  const char* at = std::getenv("HEXNOTE_PAUSE_AT");
+  if (prefix == nullptr || std::strcmp(at != nullptr ? at : "fsync", call) != 0) return;
+  if (paused.exchange(true)) return;
+  const std::string reached = std::string(prefix) + ".reached";
+  const std::string go = std::string(prefix) + ".go";
+  ::close(::open(reached.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  while (::access(go.c_str(), F_OK) != 0) ::usleep(1000);
+}
+
+}  // namespace
 
 extern "C" int fsync(int fd) {
   using Fsync = int (*)(int);
   static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
-  static std::atomic<bool> paused{false};
-  const char* prefix = std::getenv("HEXNOTE_PAUSE");
-  if (prefix != nullptr && !paused.exchange(true)) {
-    const std::string reached = std::string(prefix) + ".reached";
-    const std::string go = std::string(prefix) + ".go";
-    ::close(::open(reached.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-    while (::access(go.c_str(), F_OK) != 0) ::usleep(1000);
-  }
+  pauseAt("fsync");
   return real(fd);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  using Renameat = int (*)(int, const char*, int, const char*);
+  static const auto real = reinterpret_cast<Renameat>(dlsym(RTLD_NEXT, "renameat"));
+  pauseAt("renameat");
+  return real(fromFolder, from, toFolder, to);
 }

@@ -1,6 +1,7 @@
 #include "engine/pipeline.h"
 
 #include <algorithm>
+#include <cassert>
 #include <exception>
 #include <optional>
 #include <thread>
@@ -151,12 +152,17 @@ std::optional<std::uint64_t> walk(const PipelineInput& input, WalkReceiver& rece
 
 std::optional<std::uint64_t> runWalk(const PipelineInput& input, WalkReceiver& receiver,
                                      RunStatus& status) {
+  std::optional<std::uint64_t> bytes;
   try {
-    return walk(input, receiver, status);
+    bytes = walk(input, receiver, status);
   } catch (const std::exception&) {  // out of memory; every thread of the walk is joined by now
     status.fail(Outcome::NoMemory);
-    return std::nullopt;
   }
+  // Whatever stopped the walk has said why; were it ever silent, a walk cut short must still not
+  // pass for a whole one.
+  assert(bytes || status.failed());
+  if (!bytes) status.fail(Outcome::ReadError);
+  return bytes;
 }
 
 std::unique_ptr<WalkReceiver> makeListingReceiver(const BlockSink& sink, std::size_t blockSize,
