@@ -226,6 +226,13 @@ PY
     (cd "$work" && xxd -p "$binary" | "$tool" --stdout >plain.listing &&
       xxd -p -u "$binary" | "$tool" --stdout >upper.listing &&
       xxd -p -s 100 "$binary" | "$tool" --stdout >skipped.listing) || bad "round trip $binary: xxd -p"
+    # The modes that only read take a binary as its bytes, as its `xxd -p` dump shows them.
+    (cd "$work" && "$tool" --stdout "$binary" >direct.listing && cmp -s direct.listing plain.listing &&
+      xxd -p "$binary" | "$tool" --strings=1 >plain.strings &&
+      "$tool" --strings=1 "$binary" >direct.strings && cmp -s direct.strings plain.strings &&
+      "$tool" --strings=1 - <"$binary" >piped.strings && cmp -s piped.strings plain.strings &&
+      "$tool" --stdout --binary "$binary" >forced.listing && cmp -s forced.listing plain.listing) &&
+      ok || bad "round trip $binary: read as bytes"
     while read -r expected layout; do
       (cd "$work" && $layout "$binary" >layout.txt && "$tool" --stdout layout.txt >layout.listing &&
         cmp -s layout.listing "$expected") && ok || bad "round trip $binary: $layout"
@@ -248,19 +255,19 @@ else
   echo "skipped: the round trips need xxd, hexdump, od and python3"
 fi
 
-# A binary given by mistake (a NUL byte in its first 64 KiB) is refused in every mode and kept.
+# A binary given by mistake (a NUL byte in its first 64 KiB) is refused where it would be rewritten
+# or taken for a listing, and kept; the modes that only read take its bytes.
 cp "$tool" "$work/program"
 expect "binary in place" 1 "File is not a text hex dump." -- "$tool" program
 same_file "binary in place" "$work/program" "$tool"
-(cd "$work" && "$tool" --stdout program >stdout.txt 2>stderr.txt)
-[ $? = 1 ] && [ ! -s "$work/stdout.txt" ] &&
-  [ "$(cat "$work/stderr.txt")" = "hexnote: program: File is not a text hex dump." ] && ok ||
-  bad "binary --stdout: $(cat "$work/stderr.txt")"
-expect "binary from standard input" 1 "hexnote: -: File is not a text hex dump." -- \
-  bash -c "'$tool' --stdout <program"
 expect "binary --check" 2 "hexnote: program: File is not a text hex dump." -- "$tool" --check program
-expect "binary --strings" 1 "hexnote: program: File is not a text hex dump." -- "$tool" --strings program
 same_file "binary kept" "$work/program" "$tool"
+# --binary reads any file as its bytes, a text too.
+printf 'AB' >"$work/two.txt"
+expect "--binary" 0 "0x41, 0x42, " -- "$tool" --stdout --binary two.txt
+expect "--binary, not in place" 1 "Unable to open file." -- "$tool" --binary two.txt
+expect "--loose and --binary" 2 "hexnote: --loose and --binary read a file two different ways: give one
+Try 'hexnote --help' for more information." -- "$tool" --stdout --loose --binary two.txt
 # The rule looks at the first 64 KiB only: a NUL past them is dropped like any other character.
 perl -e 'print "41" x 32767, "\0\n42"' >"$work/nul-inside.txt"
 expect "NUL within 64 KiB" 1 "File is not a text hex dump." -- "$tool" nul-inside.txt

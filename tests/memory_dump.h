@@ -28,9 +28,9 @@ class MemoryDump : public DumpSource {
     textSize_ = text.size();
   }
 
-  bool next(std::string& digits, std::string& values) override {
+  bool next(std::string* digits, std::string& values) override {
     const std::size_t count = std::min(blockBytes_, bytes_->values.size() - taken_);
-    digits.append(bytes_->digits, 2 * taken_, 2 * count);
+    if (digits != nullptr) digits->append(bytes_->digits, 2 * taken_, 2 * count);
     values.append(bytes_->values, taken_, count);
     taken_ += count;
     return true;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/console.h"
 #include "cli/usage.h"
 #include "engine/hexnote.h"
@@ -76,73 +77,50 @@ void reportUsageError(const std::string& problem) {
                                  "\nTry 'hexnote --help' for more information.\n");
 }
 
-// Every argument from `first` on, joined with nothing between them.
-std::string joined(int argc, char** argv, int first) {
-  std::string name;
-  for (int i = first; i < argc; ++i) name += argv[i];
-  return name;
-}
-
 hexnote::Progress reportTo(hexnote::ProgressLine& progress) {
   return [&progress](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
 }
 
-// The dump a mode that leaves it alone reads: a file, or standard input for "-".
-hexnote::Dump openNamed(const std::string& name) {
-  return name == "-" ? hexnote::Dump::openStandardInput() : hexnote::Dump::openFile(name);
+// How a mode that only reads takes its input.
+hexnote::ReadAs readAs(const hexnote::Command& command) {
+  if (command.binary) return hexnote::ReadAs::Binary;
+  if (command.loose) return hexnote::ReadAs::Loose;
+  // A check compares the file with its listing: binary data never is one.
+  return command.mode == hexnote::Command::Mode::Check ? hexnote::ReadAs::Dump
+                                                       : hexnote::ReadAs::DumpOrBinary;
 }
 
-// What a mode writes to standard output for a dump.
-using WriteOut = std::function<Result(hexnote::Dump& dump, int out)>;
+// The dump a mode that leaves it alone reads: a file, or standard input for "-".
+hexnote::Dump openNamed(const std::string& name, hexnote::ReadAs as) {
+  return name == "-" ? hexnote::Dump::openStandardInput(as) : hexnote::Dump::openFile(name, as);
+}
 
-// What a mode writes for one file, or for standard input, on standard output.
-int toStandardOutput(int argc, char** argv, const WriteOut& writeOut, const char* making) {
-  if (argc > 3) {
-    reportUsageError(std::string(argv[1]) + " takes one file at most");
-    return kUsageError;
-  }
-  const std::string name = argc == 3 && argv[2][0] != '\0' ? argv[2] : "-";
+// The listing or the report of one file, or of standard input, on standard output.
+int toStandardOutput(const hexnote::Command& command) {
+  hexnote::StringQuery query{command.minCount};
 #ifdef SIGPIPE
   // A reader that goes away is the end of the run, not a failure.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   // No progress line: standard output may be the same terminal.
-  hexnote::Dump dump = openNamed(name);
-  const Result result = writeOut(dump, 1);
+  const std::string& name = command.names.front();
+  hexnote::Dump dump = openNamed(name, readAs(command));
+  const bool strings = command.mode == hexnote::Command::Mode::Strings;
+  const Result result = strings ? dump.stringsTo(query, 1) : dump.listingTo(1);
   if (result.ok()) return kSuccess;
   if (result.outcome == Outcome::OutputError && result.error == EPIPE) return kSuccess;
-  reportNamed(name, result, making);
+  reportNamed(name, result, strings ? "the report of the strings" : "the listing");
   return kFailure;
-}
-
-// The shortest string --strings=MIN lists: a whole number from 1 to the largest count; false for
-// anything else.
-bool parseMinCount(const char* text, std::uint32_t& minCount) {
-  std::uint64_t value = 0;
-  if (*text == '\0') return false;
-  for (; *text != '\0'; ++text) {
-    if (*text < '0' || *text > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(*text - '0');
-    if (value > UINT32_MAX) return false;
-  }
-  if (value == 0) return false;
-  minCount = static_cast<std::uint32_t>(value);
-  return true;
 }
 
 // Checks each file in turn, every one of them even after one fails: 2 when any could not be read,
 // else 1 when a run would change any, else 0.
-int check(int argc, char** argv) {
-  std::vector<std::string> names(argv + 2, argv + argc);
-  if (names.empty()) names.emplace_back("-");
-  for (std::string& name : names) {
-    if (name.empty()) name = "-";  // as no name: standard input
-  }
+int check(const hexnote::Command& command) {
   bool changes = false;
   bool unreadable = false;
-  for (const std::string& name : names) {
+  for (const std::string& name : command.names) {
     hexnote::ProgressLine progress(true);
-    hexnote::Dump dump = openNamed(name);
+    hexnote::Dump dump = openNamed(name, readAs(command));
     const Result result = dump.check(reportTo(progress));
     progress.erase();
     if (result.ok()) continue;
@@ -164,39 +142,32 @@ int main(int argc, char** argv) {
   // A file size limit must fail the write, not kill the process halfway through a rewrite.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::cout << hexnote::kUsageText;
-    return kSuccess;
+  const hexnote::Command command = hexnote::parseArguments(argc, argv);
+  if (!command.usageError.empty()) {
+    reportUsageError(command.usageError);
+    return kUsageError;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << hexnote::kVersionText;
-    return kSuccess;
+  switch (command.mode) {
+    case hexnote::Command::Mode::Help:
+      std::cout << hexnote::kUsageText;
+      return kSuccess;
+    case hexnote::Command::Mode::Version:
+      std::cout << hexnote::kVersionText;
+      return kSuccess;
+    case hexnote::Command::Mode::Stdout:
+    case hexnote::Command::Mode::Strings:
+      return toStandardOutput(command);
+    case hexnote::Command::Mode::Check:
+      return check(command);
+    case hexnote::Command::Mode::InPlace:
+      break;
   }
-  // The modes are options only as the first argument.
-  if (argc >= 2 && std::strcmp(argv[1], "--stdout") == 0) {
-    return toStandardOutput(
-        argc, argv, [](hexnote::Dump& dump, int out) { return dump.listingTo(out); },
-        "the listing");
-  }
-  if (argc >= 2 && std::strncmp(argv[1], "--strings", 9) == 0 &&
-      (argv[1][9] == '\0' || argv[1][9] == '=')) {
-    std::uint32_t minCount = 4;  // as `strings` does
-    if (argv[1][9] == '=' && !parseMinCount(argv[1] + 10, minCount)) {
-      reportUsageError("--strings=MIN takes a whole number from 1 to 4294967295");
-      return kUsageError;
-    }
-    const hexnote::StringQuery query{minCount};
-    return toStandardOutput(
-        argc, argv, [&query](hexnote::Dump& dump, int out) { return dump.stringsTo(query, out); },
-        "the report of the strings");
-  }
-  if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return check(argc, argv);
-
-  // Otherwise every argument is part of one file name, as it always was.
-  std::string name = joined(argc, argv, 1);
+  std::string name = command.names.front();
   if (name.empty()) name = hexnote::promptFileName();
   hexnote::ProgressLine progress(true);
-  const Result result = hexnote::Dump::openFile(name).rewrite(reportTo(progress));
+  const Result result =
+      hexnote::Dump::openFile(name, command.loose ? hexnote::ReadAs::Loose : hexnote::ReadAs::Dump)
+          .rewrite(reportTo(progress));
   progress.erase();
   if (result.ok()) return kSuccess;
   hexnote::reportFailure((std::string(sentenceFor(result)) + "\n").c_str());

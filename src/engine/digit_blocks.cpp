@@ -63,7 +63,7 @@ void DigitBlocks::readAll() {
   filled_.close();
 }
 
-bool DigitBlocks::next(std::string& digits, std::string& values) {
+bool DigitBlocks::next(std::string* digits, std::string& values) {
   if (ended_) return true;
   std::unique_ptr<Block> block;
   if (inline_) {
@@ -74,7 +74,7 @@ bool DigitBlocks::next(std::string& digits, std::string& values) {
   } else {
     return false;  // the reader failed or was stopped before this block
   }
-  digits.append(block->digits);
+  if (digits != nullptr) digits->append(block->digits);
   values.append(block->values);
   end_ = std::move(block->end);
   textRead_ = block->textRead;

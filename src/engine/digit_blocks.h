@@ -26,10 +26,10 @@ class DigitBlocks {
   DigitBlocks& operator=(const DigitBlocks&) = delete;
   ~DigitBlocks() { stop(); }
 
-  // Appends the next block of settled digits (an even number) to `digits`, and the value of each
-  // of their bytes to `values`. False when the read failed, or the blocks were stopped. After the
-  // last block, appends nothing.
-  bool next(std::string& digits, std::string& values);
+  // Appends the next block of settled digits (an even number) to `digits` unless it is null, and
+  // the value of each of their bytes to `values`. False when the read failed, or the blocks were
+  // stopped. After the last block, appends nothing.
+  bool next(std::string* digits, std::string& values);
 
   // The last block has been taken: the digits taken are the whole dump's.
   bool ended() const { return ended_; }

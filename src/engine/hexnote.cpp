@@ -65,10 +65,17 @@ struct Dump::State {
   Result opened;
   DumpFacts facts;
 
-  // Looks at what was opened.
-  void inspect() {
+  // Looks at what was opened, to be taken as `as` says.
+  void inspect(ReadAs as) {
     try {
-      opened = input.inspect(*original);
+      if (as == ReadAs::Binary) {
+        input.readRaw(*original);
+      } else {
+        opened = input.inspect(*original, as == ReadAs::DumpOrBinary, as != ReadAs::Loose);
+      }
+      facts.binary = input.raw();
+      // A file's bytes are as many as its size says.
+      if (facts.binary && !path.empty()) facts.bytes = facts.textSize;
       if (const std::optional<Layout>& layout = input.layout()) {
         facts.layout = layoutName(layout->kind);
         facts.firstOffset = layout->firstOffset;
@@ -79,7 +86,10 @@ struct Dump::State {
   }
 
   PipelineInput text(const Progress& progress) {
-    return {TextReaders::of(input.text()), facts.textSize, facts.bytes, tuning, progress};
+    PipelineInput text{TextReaders::of(input.text()), facts.textSize, facts.bytes, tuning,
+                       progress};
+    text.raw = input.raw();
+    return text;
   }
 
   // The request's result, from its status; what a complete pass learnt goes to the facts.
@@ -132,8 +142,8 @@ Dump Dump::made(const Tuning& tuning, const Open& open) {
   }
 }
 
-Dump Dump::openFile(const std::string& path, ReadAs, const Tuning& tuning) {
-  return made(tuning, [&path](State& state) {
+Dump Dump::openFile(const std::string& path, ReadAs as, const Tuning& tuning) {
+  return made(tuning, [&path, as](State& state) {
     state.path = path;
     if (!state.file.open(path)) {
       state.opened = {Outcome::CannotOpen, state.file.openError()};
@@ -141,28 +151,28 @@ Dump Dump::openFile(const std::string& path, ReadAs, const Tuning& tuning) {
     }
     state.original = &state.file.text();
     state.facts.textSize = state.file.size();
-    state.inspect();
+    state.inspect(as);
   });
 }
 
-Dump Dump::openStandardInput(ReadAs, const Tuning& tuning) {
-  return made(tuning, [](State& state) {
+Dump Dump::openStandardInput(ReadAs as, const Tuning& tuning) {
+  return made(tuning, [as](State& state) {
     if (!state.file.openStandardInput()) {
       state.opened = {Outcome::SpoolError, state.file.openError()};
       return;
     }
     state.original = &state.file.text();
-    state.inspect();
+    state.inspect(as);
   });
 }
 
-Dump Dump::ofText(std::unique_ptr<TextSource> text, std::uint64_t textSize, ReadAs,
+Dump Dump::ofText(std::unique_ptr<TextSource> text, std::uint64_t textSize, ReadAs as,
                   const Tuning& tuning) {
-  return made(tuning, [&text, textSize](State& state) {
+  return made(tuning, [&text, textSize, as](State& state) {
     state.held = std::move(text);
     state.original = state.held.get();
     state.facts.textSize = textSize;
-    state.inspect();
+    state.inspect(as);
   });
 }
 
@@ -221,6 +231,7 @@ Result Dump::stringsTo(const StringQuery& query, int fd, const Progress& progres
 
 Result Dump::check(const Progress& progress) {
   if (!opened().ok()) return opened();
+  if (state_->facts.binary) return {Outcome::NotText};
   return guarded([&] {
     RunStatus status;
     checkListing(state_->text(progress), *state_->original, status);
@@ -231,6 +242,7 @@ Result Dump::check(const Progress& progress) {
 Result Dump::rewrite(const Progress& progress) {
   if (!opened().ok()) return opened();
   if (state_->path.empty()) return {Outcome::CannotOpen};  // not a file: nothing to rewrite
+  if (state_->facts.binary) return {Outcome::NotText};
   return guarded([&] {
     RunStatus status;
     rewriteFile(state_->path, state_->file, state_->text(progress), status);

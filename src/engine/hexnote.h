@@ -32,18 +32,23 @@ namespace hexnote {
 
 class TextSource;
 
-// How an input's text is taken.
+// How an input is taken.
 enum class ReadAs {
-  Dump,  // a text hex dump, in a tool's layout or loose; binary data (a NUL byte in its first
-         // 64 KiB) is refused
+  Dump,          // a text hex dump, in a tool's layout or loose; binary data (a NUL byte in its
+                 // first 64 KiB) is refused
+  DumpOrBinary,  // as Dump, but binary data is read as its bytes, numbered from the file's start
+  Loose,         // a text hex dump by the loose rules, whatever layout it seems to be in; binary
+                 // data is refused
+  Binary,        // the bytes themselves, whatever they are
 };
 
 // What the input turned out to be, and what the requests learnt of it.
 struct DumpFacts {
+  bool binary = false;                 // read as the bytes themselves, not a text of them
   std::string layout;                  // the tool whose layout the text is in; empty when loose
   std::uint64_t firstOffset = 0;       // the offset the dump gives its first byte (xxd -s)
   std::uint64_t textSize = 0;          // characters of input; 0 when not known ahead
-  std::optional<std::uint64_t> bytes;  // how many bytes the dump has, once a request read it all
+  std::optional<std::uint64_t> bytes;  // how many bytes the dump has, once known
   std::uint64_t strings = 0;           // how many the last report of the strings listed
 };
 
@@ -90,10 +95,10 @@ class Dump {
   Result strings(const StringQuery& query, const OutputSink& sink, const Progress& progress = {});
   Result stringsTo(const StringQuery& query, int fd, const Progress& progress = {});
   // Whether the dump is its own listing already: Done, or Differs (found at the first character
-  // that differs).
+  // that differs). Binary data is never a listing: NotText.
   Result check(const Progress& progress = {});
   // Replaces the file by its listing, so that it holds either its old content or the complete
-  // listing, never a mix or a stump: a file opened by openFile only.
+  // listing, never a mix or a stump: a text opened by openFile only (binary data: NotText).
   Result rewrite(const Progress& progress = {});
 
  private:

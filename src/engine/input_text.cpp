@@ -8,7 +8,7 @@
 
 namespace hexnote {
 
-Result InputText::inspect(TextSource& original) {
+Result InputText::inspect(TextSource& original, bool binary, bool layouts) {
   original_ = &original;
   std::string head(kSniffSize, '\0');
   std::size_t have = 0;
@@ -23,8 +23,12 @@ Result InputText::inspect(TextSource& original) {
     have += static_cast<std::size_t>(got);
   }
   TextInspection inspection = inspectText(std::string_view(head.data(), have), whole);
-  if (inspection.kind == TextKind::Binary) return {Outcome::NotText};
-  if (!inspection.layout) return {};
+  if (inspection.kind == TextKind::Binary) {
+    if (!binary) return {Outcome::NotText};
+    raw_ = true;
+    return {};
+  }
+  if (!inspection.layout || !layouts) return {};
   layout_ = std::move(inspection.layout);
   reader_ = std::make_unique<LayoutReader>(original, *layout_);
   LayoutReader* reader = reader_.get();

@@ -22,9 +22,19 @@ class InputText {
   InputText& operator=(const InputText&) = delete;
 
   // Looks at the start of `original`, which must outlive this: Done for a text, which from now on
-  // text() gives as the engine reads it; NotText for binary data; ReadError when the read failed
-  // or no temporary file could be made for the decoded text.
-  Result inspect(TextSource& original);
+  // text() gives as the engine reads it (by the loose rules alone unless `layouts`), or for binary
+  // data when `binary` allows it (then read as its bytes: raw()); NotText for binary data
+  // otherwise; ReadError when the read failed or no temporary file could be made for the decoded
+  // text.
+  Result inspect(TextSource& original, bool binary, bool layouts);
+
+  // Whether the input is read as its bytes rather than as a text of them.
+  bool raw() const { return raw_; }
+  // Reads it as its bytes from now on, whatever it holds.
+  void readRaw(TextSource& original) {
+    original_ = &original;
+    raw_ = true;
+  }
 
   // The text as the engine reads it. REQUIRES: inspect() gave Done
   TextSource& text() { return decoded_ ? *decoded_ : *original_; }
@@ -34,6 +44,7 @@ class InputText {
 
  private:
   TextSource* original_ = nullptr;
+  bool raw_ = false;
   std::optional<Layout> layout_;
   std::unique_ptr<LayoutReader> reader_;  // before decoded_, which reads through it
   std::unique_ptr<SpooledText> decoded_;

@@ -137,7 +137,14 @@ class ListingOnThread : public WalkReceiver {
 std::optional<std::uint64_t> walk(const PipelineInput& input, WalkReceiver& receiver,
                                   RunStatus& status) {
   const Tuning& tuning = input.tuning;
-  TextBytes bytes(input.readers, tuning, input.knownBytes, status, input.progress, input.textSize);
+  std::unique_ptr<DumpSource> bytes;
+  if (input.raw) {
+    bytes = std::make_unique<RawBytes>(input.readers, input.knownBytes, tuning.textBlock, status,
+                                       input.progress);
+  } else {
+    bytes = std::make_unique<TextBytes>(input.readers, tuning, input.knownBytes, status,
+                                        input.progress, input.textSize);
+  }
   // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they are
   // at least half of what the window holds; a block of text adds at most half its size.
   const std::uint64_t holds = 2 * (tuning.reach + tuning.textBlock) + 2 * tuning.textBlock;
@@ -145,7 +152,7 @@ std::optional<std::uint64_t> walk(const PipelineInput& input, WalkReceiver& rece
       tuning.reach,
       static_cast<std::size_t>(
           input.textSize == 0 ? holds : std::min<std::uint64_t>(holds, 4 * input.textSize + 64))};
-  return walkDump(bytes, receiver, reach);
+  return walkDump(*bytes, receiver, reach);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/finder/walk_loop.h"
 #include "core/listing/block_buffer.h"
+#include "engine/raw_bytes.h"
 #include "engine/run_status.h"
 #include "engine/text_bytes.h"
 #include "engine/tuning.h"
@@ -22,10 +23,12 @@ namespace hexnote {
 struct PipelineInput {
   TextReaders readers;
   std::uint64_t textSize = 0;  // about how large the text is; 0 when not known
-  // How many bytes the dump has, when a pass over the same text has told already.
+  // How many bytes the dump has, when a pass over the same text, or the size of a binary file, has
+  // told already.
   std::optional<std::uint64_t> knownBytes;
   Tuning tuning;
   ProgressReport progress;
+  bool raw = false;  // the readers read the bytes themselves (a binary), not a text of them
 };
 
 // Walks the dump and hands the results to `receiver`, until the end or the first failure, which

@@ -48,7 +48,7 @@ class TextBytes : public DumpSource {
         progress_(std::move(progress)),
         textSize_(textSize) {}
 
-  bool next(std::string& digits, std::string& values) override {
+  bool next(std::string* digits, std::string& values) override {
     const bool read = blocks_.next(digits, values);
     if (progress_) progress_(blocks_.textRead(), textSize_);
     return read;

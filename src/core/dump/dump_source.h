@@ -53,10 +53,10 @@ class DumpSource {
  public:
   virtual ~DumpSource() = default;
 
-  // Appends the next block of bytes: two digits each, as typed, to `digits` (an even number of
-  // them), and one value each to `values`. False when the read failed. After the last block,
-  // appends nothing.
-  virtual bool next(std::string& digits, std::string& values) = 0;
+  // Appends the next block of bytes: one value each to `values`, and, unless `digits` is null,
+  // their two characters each, as typed, to `digits`. False when the read failed. After the last
+  // block, appends nothing.
+  virtual bool next(std::string* digits, std::string& values) = 0;
 
   // The last block has been taken: the bytes taken are the whole dump's.
   virtual bool ended() const = 0;

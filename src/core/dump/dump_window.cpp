@@ -12,8 +12,9 @@ constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 
 }  // namespace
 
-DumpWindow::DumpWindow(DumpSource& source, std::size_t holds) : source_(source) {
-  digits_.reserve(2 * holds);
+DumpWindow::DumpWindow(DumpSource& source, std::size_t holds, bool pairs)
+    : source_(source), pairs_(pairs) {
+  if (pairs_) digits_.reserve(2 * holds);
   marks_.reserve(holds);
   values_.reserve(holds);
   printable_.reserve(holds / 64 + 3);
@@ -44,8 +45,8 @@ std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t li
 }
 
 bool DumpWindow::load() {
-  if (!source_.next(digits_, values_)) return false;
-  const std::size_t count = digits_.size() / 2;
+  if (!source_.next(pairs_ ? &digits_ : nullptr, values_)) return false;
+  const std::size_t count = values_.size();
   if (aheadMark_ != ByteMark::Plain && end() <= aheadLast_) {
     const std::uint64_t upTo = aheadLast_ + 1 - first_;
     marks_.resize(upTo < count ? static_cast<std::size_t>(upTo) : count, aheadMark_);
@@ -84,7 +85,7 @@ bool DumpWindow::load() {
 }
 
 void DumpWindow::copyTo(ByteStretch& stretch, std::uint64_t from, std::uint64_t to) const {
-  assert(first_ <= from && from <= to && to <= end());
+  assert(first_ <= from && from <= to && to <= end() && pairs_);
   const auto at = static_cast<std::size_t>(from - first_);
   const auto count = static_cast<std::size_t>(to - from);
   stretch.first = from;
@@ -104,7 +105,7 @@ void DumpWindow::dropBefore(std::uint64_t index) {
   // Moving what is left to the front costs as much as what is left: only worth it once the dropped
   // part is at least as large.
   if (drop < (std::size_t{16} << 10) || drop < marks_.size() - drop) return;
-  digits_.erase(0, 2 * drop);
+  if (pairs_) digits_.erase(0, 2 * drop);
   values_.erase(0, drop);
   printable_.erase(printable_.begin(), printable_.begin() + static_cast<std::ptrdiff_t>(drop / 64));
   zero_.erase(zero_.begin(), zero_.begin() + static_cast<std::ptrdiff_t>(drop / 64));

@@ -23,8 +23,9 @@ namespace hexnote {
 class DumpWindow {
  public:
   // `holds`: about how many bytes the window will need to hold at most, reserved at once so that
-  // growing never copies it (pages it never reaches cost nothing).
-  DumpWindow(DumpSource& source, std::size_t holds);
+  // growing never copies it (pages it never reaches cost nothing). `pairs`: whether it keeps the
+  // bytes' characters as typed, which only a listing needs.
+  DumpWindow(DumpSource& source, std::size_t holds, bool pairs = true);
 
   std::uint64_t first() const { return first_; }
   std::uint64_t end() const { return first_ + marks_.size(); }
@@ -75,7 +76,7 @@ class DumpWindow {
                                   std::uint64_t stride) const;
 
   // Copies bytes [from, to) into `stretch`, with what it takes to read on from `to`.
-  // REQUIRES: first() <= from <= to <= end()
+  // REQUIRES: first() <= from <= to <= end(), and the window keeps the pairs
   void copyTo(ByteStretch& stretch, std::uint64_t from, std::uint64_t to) const;
 
   // Copies what the listing of bytes [from, to) needs: the three bytes before, which hold the count
@@ -117,6 +118,7 @@ class DumpWindow {
   }
 
   DumpSource& source_;
+  bool pairs_;
   DumpExtent extent_;   // what the source said last of the dump's size
   std::string digits_;  // the loaded bytes' pairs, two characters each, as typed
   std::string values_;  // their values

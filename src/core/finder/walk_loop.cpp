@@ -6,7 +6,7 @@ namespace hexnote {
 
 std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver,
                                       const WalkReach& reach) {
-  DumpWindow window(source, reach.holds);
+  DumpWindow window(source, reach.holds, receiver.needsPairs());
   if (!window.load() || !receiver.begin()) return std::nullopt;
   StringFinder finder(window, reach.reach);
   if (receiver.takesFound()) finder.keepFound();

@@ -29,6 +29,9 @@ class WalkReceiver {
   // Whether it takes the strings the walk accepts, which the walk then keeps for it.
   virtual bool takesFound() const { return false; }
 
+  // Whether it needs the bytes' characters as typed (a listing does), besides their values.
+  virtual bool needsPairs() const { return true; }
+
   // Bytes [from, to) of the window have settled, and `found` holds the strings accepted since the
   // last call (when they are taken). The window also holds the three bytes before `from`.
   virtual bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,

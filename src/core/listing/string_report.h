@@ -30,6 +30,7 @@ class StringReport : public WalkReceiver {
       : out_(std::move(sink), blockSize), minCount_(minCount), firstOffset_(firstOffset) {}
 
   bool takesFound() const override { return true; }
+  bool needsPairs() const override { return false; }
   bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
             const std::vector<FoundString>& found) override;
   bool finish() override { return out_.finish(); }
