@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/dump/char_classes.h"
 #include "core/dump/digit_filter.h"
 #include "core/dump/dump_source.h"
 #include "core/dump/pair_value.h"

@@ -97,7 +97,17 @@ hexnote::Dump openNamed(const std::string& name, hexnote::ReadAs as) {
 
 // The listing or the report of one file, or of standard input, on standard output.
 int toStandardOutput(const hexnote::Command& command) {
-  hexnote::StringQuery query{command.minCount};
+  hexnote::StringQuery query;
+  query.minCount = command.minCount;
+  if (!command.shapes.empty()) {
+    std::string bad;
+    const auto shapes = hexnote::parseShapes(command.shapes, &bad);
+    if (!shapes) {
+      reportUsageError("--shape: no shape is named '" + bad + "' (see --help)");
+      return kUsageError;
+    }
+    query.shapes = *shapes;
+  }
 #ifdef SIGPIPE
   // A reader that goes away is the end of the run, not a failure.
   std::signal(SIGPIPE, SIG_IGN);

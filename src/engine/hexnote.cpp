@@ -108,7 +108,8 @@ struct Dump::State {
 
   Result strings(const StringQuery& query, const BlockSink& out, RunStatus& status,
                  const Progress& progress) {
-    StringReport report(out, blockSizeFor(facts.textSize), query.minCount, facts.firstOffset);
+    StringReport report(out, blockSizeFor(facts.textSize), query.minCount, facts.firstOffset,
+                        query.shapes);
     const std::optional<std::uint64_t> bytes = runWalk(text(progress), report, status);
     if (!status.failed()) facts.strings = report.reported();
     return ended(status, bytes);

@@ -55,6 +55,8 @@ struct DumpFacts {
 // Which strings a report lists.
 struct StringQuery {
   std::uint32_t minCount = 4;  // the fewest characters
+  // The shapes searched, in the order two strings that start at one byte are listed.
+  std::vector<const StringShape*> shapes = pairedShapes();
 };
 
 // Takes each block of text a request makes, in order, and says whether it took it; a block stays

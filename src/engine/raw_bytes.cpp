@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/dump/char_classes.h"
 #include "core/dump/pair_value.h"
 
 namespace hexnote {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "core/dump/char_classes.h"
 #include "core/dump/pair_value.h"
 
 namespace hexnote {

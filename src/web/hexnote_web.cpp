@@ -75,8 +75,9 @@ EMSCRIPTEN_KEEPALIVE int hexnoteListing(hexnote::Dump* dump) {
 
 // Renders the report of the strings of at least `minCount` characters.
 EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount) {
-  return static_cast<int>(
-      dump->strings({minCount}, hexnote::takeOutput, hexnote::progress).outcome);
+  hexnote::StringQuery query;
+  query.minCount = minCount;
+  return static_cast<int>(dump->strings(query, hexnote::takeOutput, hexnote::progress).outcome);
 }
 
 // How many bytes the dump has, once a request has read it all; -1 before.

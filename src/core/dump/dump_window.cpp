@@ -1,5 +1,7 @@
 #include "core/dump/dump_window.h"
 
+#include "core/dump/char_classes.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -12,13 +14,18 @@ constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 
 }  // namespace
 
-DumpWindow::DumpWindow(DumpSource& source, std::size_t holds, bool pairs)
-    : source_(source), pairs_(pairs) {
+DumpWindow::DumpWindow(DumpSource& source, std::size_t holds, bool pairs, ByteClasses classes)
+    : source_(source),
+      pairs_(pairs),
+      kept_(classes | classBit(ByteClass::Printable) | classBit(ByteClass::Zero)) {
   if (pairs_) digits_.reserve(2 * holds);
   marks_.reserve(holds);
   values_.reserve(holds);
-  printable_.reserve(holds / 64 + 3);
-  zero_.reserve(holds / 64 + 3);
+  for (unsigned kind = 0; kind < kByteClasses; ++kind) {
+    if ((kept_ & 1u << kind) == 0) continue;
+    classes_[kind].reserve(holds / 64 + 3);
+    classes_[kind].assign(3, 0);
+  }
 }
 
 std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t limit,
@@ -34,7 +41,8 @@ std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t li
   const std::uint64_t pastStop = stop + (stop - start) % stride;  // the first in the sequence
   for (std::uint64_t k = start; k < stop; k = (k | 63) + 1 + parity) {
     if (k >= count) return first_ + k;
-    const std::uint64_t bad = ~printable_[k / 64] & sequence & (~std::uint64_t{0} << (k % 64));
+    const std::uint64_t bad = ~classes_[static_cast<unsigned>(ByteClass::Printable)][k / 64] &
+                              sequence & (~std::uint64_t{0} << (k % 64));
     if (bad != 0) {
       const std::uint64_t at =
           (k & ~std::uint64_t{63}) + static_cast<std::uint64_t>(__builtin_ctzll(bad));
@@ -53,35 +61,94 @@ bool DumpWindow::load() {
   }
   const std::size_t loaded = marks_.size();
   marks_.resize(count, ByteMark::Plain);
-  printable_.resize(count / 64 + 3, 0);
-  zero_.resize(count / 64 + 3, 0);
-  std::size_t k = loaded;
-  const auto put = [](std::vector<std::uint64_t>& bitmap, std::size_t at, std::uint64_t bits,
-                      std::size_t width) {
+  classify(loaded);
+  return true;
+}
+
+void DumpWindow::classify(std::size_t from) {
+  const std::size_t count = values_.size();
+  for (unsigned kind = 0; kind < kByteClasses; ++kind) {
+    if ((kept_ & 1u << kind) != 0) classes_[kind].resize(count / 64 + 3, 0);
+  }
+  const auto put = [this](ByteClass kind, std::size_t at, std::uint64_t bits, std::size_t width) {
+    if ((kept_ & classBit(kind)) == 0) return;
+    std::vector<std::uint64_t>& bitmap = classes_[static_cast<unsigned>(kind)];
     const std::size_t shift = at % 64;
     bitmap[at / 64] |= bits << shift;
     if (shift > 64 - width) bitmap[at / 64 + 1] |= bits >> (64 - shift);
   };
+  std::size_t k = from;
 #ifdef __SSE2__
   // Sixteen at a time: signed compares, so that values from 0x80 up fail the first.
   const __m128i belowSpace = _mm_set1_epi8(0x1F);
   const __m128i delete_ = _mm_set1_epi8(0x7F);
+  const __m128i zero = _mm_setzero_si128();
+  const auto movemask = [](__m128i flags) {
+    return static_cast<std::uint64_t>(_mm_movemask_epi8(flags));
+  };
+  // Whether all but the low bits are clear.
+  const auto below = [&](__m128i v, char lowBits) {
+    return movemask(_mm_cmpeq_epi8(_mm_andnot_si128(_mm_set1_epi8(lowBits), v), zero));
+  };
+  const bool small = (kept_ & (classBit(ByteClass::Below2) | classBit(ByteClass::Below4) |
+                               classBit(ByteClass::Below8))) != 0;
   for (; k + 16 <= count; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values_.data() + k));
-    put(printable_, k,
-        static_cast<std::uint64_t>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, delete_)))),
-        16);
-    put(zero_, k,
-        static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))), 16);
+    put(ByteClass::Printable, k,
+        movemask(_mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, delete_))), 16);
+    put(ByteClass::Zero, k, movemask(_mm_cmpeq_epi8(v, zero)), 16);
+    if (small) {
+      put(ByteClass::Below2, k, below(v, 1), 16);
+      put(ByteClass::Below4, k, below(v, 3), 16);
+      put(ByteClass::Below8, k, below(v, 7), 16);
+    }
   }
 #endif
   for (; k < count; ++k) {
     const auto value = static_cast<std::uint8_t>(values_[k]);
-    put(printable_, k, isPrintable(value), 1);
-    put(zero_, k, value == 0, 1);
+    put(ByteClass::Printable, k, isPrintable(value), 1);
+    put(ByteClass::Zero, k, value == 0, 1);
+    put(ByteClass::Below2, k, value < 2, 1);
+    put(ByteClass::Below4, k, value < 4, 1);
+    put(ByteClass::Below8, k, value < 8, 1);
   }
-  return true;
+  if ((kept_ & classBit(ByteClass::Utf8)) != 0) classifyUtf8();
+}
+
+void DumpWindow::classifyUtf8() {
+  // Character by character from where the last load left off, each character once all its bytes
+  // are loaded; a byte that starts no character it can be part of, or a stray continuation, has
+  // no bit.
+  std::vector<std::uint64_t>& bitmap = classes_[static_cast<unsigned>(ByteClass::Utf8)];
+  const std::vector<std::uint64_t>& printable =
+      classes_[static_cast<unsigned>(ByteClass::Printable)];
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(values_.data());
+  const std::size_t count = values_.size();
+  const bool whole = ended();
+  std::size_t k = static_cast<std::size_t>(utf8Next_ - first_);
+  while (k < count) {
+    // Plain ASCII, as nearly all text is, eight bytes at a time.
+    if (k % 8 == 0 && k + 8 <= count) {
+      std::uint64_t eight;
+      std::memcpy(&eight, bytes + k, 8);
+      if ((eight & 0x8080808080808080u) == 0) {
+        bitmap[k / 64] |= printable[k / 64] & std::uint64_t{0xFF} << (k % 64);
+        k += 8;
+        continue;
+      }
+    }
+    const std::size_t available = count - k < 4 ? count - k : 4;
+    const std::size_t length = utf8CharLength(bytes + k, available);
+    // A lead whose character runs on past the bytes loaded waits for the next load.
+    if (length == 0 && available < 4 && !whole && bytes[k] >= 0xC0) break;
+    if (length == 0) {
+      ++k;
+      continue;
+    }
+    for (std::size_t b = k; b < k + length; ++b) bitmap[b / 64] |= std::uint64_t{1} << (b % 64);
+    k += length;
+  }
+  utf8Next_ = first_ + k;
 }
 
 void DumpWindow::copyTo(ByteStretch& stretch, std::uint64_t from, std::uint64_t to) const {
@@ -107,8 +174,11 @@ void DumpWindow::dropBefore(std::uint64_t index) {
   if (drop < (std::size_t{16} << 10) || drop < marks_.size() - drop) return;
   if (pairs_) digits_.erase(0, 2 * drop);
   values_.erase(0, drop);
-  printable_.erase(printable_.begin(), printable_.begin() + static_cast<std::ptrdiff_t>(drop / 64));
-  zero_.erase(zero_.begin(), zero_.begin() + static_cast<std::ptrdiff_t>(drop / 64));
+  for (std::vector<std::uint64_t>& bitmap : classes_) {
+    if (!bitmap.empty()) {
+      bitmap.erase(bitmap.begin(), bitmap.begin() + static_cast<std::ptrdiff_t>(drop / 64));
+    }
+  }
   marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(drop));
   first_ += drop;
 }

@@ -20,12 +20,29 @@
 
 namespace hexnote {
 
+// What the window keeps a bit of, for each byte, so that finders can look at 64 of them at once.
+enum class ByteClass : unsigned {
+  Printable,  // 0x20 to 0x7E
+  Zero,       // 0
+  Below2,     // 0 or 1
+  Below4,     // 0 to 3
+  Below8,     // 0 to 7
+  Utf8,       // part of a character that UTF-8 strings may hold (see utf8CharLength), as the
+              // bytes are read from the start of the dump
+};
+constexpr unsigned kByteClasses = 6;
+
+// A set of byte classes.
+using ByteClasses = unsigned;
+constexpr ByteClasses classBit(ByteClass kind) { return 1u << static_cast<unsigned>(kind); }
+
 class DumpWindow {
  public:
   // `holds`: about how many bytes the window will need to hold at most, reserved at once so that
   // growing never copies it (pages it never reaches cost nothing). `pairs`: whether it keeps the
-  // bytes' characters as typed, which only a listing needs.
-  DumpWindow(DumpSource& source, std::size_t holds, bool pairs = true);
+  // bytes' characters as typed, which only a listing needs. `classes`: which byte classes it keeps
+  // bits of besides Printable and Zero, which it always keeps.
+  DumpWindow(DumpSource& source, std::size_t holds, bool pairs = true, ByteClasses classes = 0);
 
   std::uint64_t first() const { return first_; }
   std::uint64_t end() const { return first_ + marks_.size(); }
@@ -64,10 +81,16 @@ class DumpWindow {
     marks_[static_cast<std::size_t>(local(i))] = mark;
   }
 
-  // Bit b is set when byte i + b is printable and loaded. REQUIRES: first() <= i <= end() + 64
-  std::uint64_t printableBits(std::uint64_t i) const { return bitsFrom(printable_, i); }
-  // Bit b is set when byte i + b is 0 and loaded. REQUIRES: first() <= i <= end() + 64
-  std::uint64_t zeroBits(std::uint64_t i) const { return bitsFrom(zero_, i); }
+  // Bit b is set when byte i + b is of class `kind` and loaded (for Utf8: and known to be: see
+  // classified()). REQUIRES: first() <= i <= end() + 64, and the window keeps the class
+  std::uint64_t bits(ByteClass kind, std::uint64_t i) const {
+    return bitsFrom(classes_[static_cast<unsigned>(kind)], i);
+  }
+  std::uint64_t printableBits(std::uint64_t i) const { return bits(ByteClass::Printable, i); }
+  std::uint64_t zeroBits(std::uint64_t i) const { return bits(ByteClass::Zero, i); }
+
+  // How far the Utf8 class is known: a character's bytes are told once all of them are loaded.
+  std::uint64_t classified() const { return utf8Next_; }
 
   // The first of the bytes from, from + stride, ... that is not printable, if it is below `limit`;
   // otherwise the first of them at or past `limit`. Not loaded counts as not printable.
@@ -117,18 +140,23 @@ class DumpWindow {
     return static_cast<std::int64_t>(i - first_);
   }
 
+  // Classifies the bytes loaded from `from` (an index in the window) on.
+  void classify(std::size_t from);
+  void classifyUtf8();
+
   DumpSource& source_;
   bool pairs_;
+  ByteClasses kept_;
   DumpExtent extent_;   // what the source said last of the dump's size
   std::string digits_;  // the loaded bytes' pairs, two characters each, as typed
   std::string values_;  // their values
   std::vector<ByteMark> marks_;
-  // Bit k % 64 of word k / 64 for byte first_ + k: whether it is printable, 0 past the end, with
-  // spare words at the end so that any 64 bits from up to 64 bytes past the last loaded byte can be
-  // read. first_ moves by whole words.
-  std::vector<std::uint64_t> printable_{0, 0, 0};
-  std::vector<std::uint64_t> zero_{0, 0, 0};  // the same for whether it is 0
+  // For each class kept, bit k % 64 of word k / 64 for byte first_ + k: whether it is of the class,
+  // 0 past the end, with spare words at the end so that any 64 bits from up to 64 bytes past the
+  // last loaded byte can be read. first_ moves by whole words.
+  std::vector<std::uint64_t> classes_[kByteClasses];
   std::uint64_t first_ = 0;
+  std::uint64_t utf8Next_ = 0;  // where the next UTF-8 character to classify starts
   ByteMark aheadMark_ = ByteMark::Plain;
   std::uint64_t aheadLast_ = 0;
 };

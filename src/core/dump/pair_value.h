@@ -16,9 +16,6 @@ std::uint8_t pairValue(char hi, char lo);
 // The values of the `count` pairs at `digits` into `values`, as pairValue gives them.
 void pairValues(const char* digits, std::size_t count, char* values);
 
-// Whether a byte can be a string's character: printable ASCII.
-constexpr bool isPrintable(std::uint8_t value) { return value >= 0x20 && value <= 0x7E; }
-
 }  // namespace hexnote
 
 #endif  // HEXNOTE_CORE_DUMP_PAIR_VALUE_H_

@@ -273,14 +273,18 @@ Step StringFinder::Walk::acceptWide(std::uint64_t i, std::uint64_t units) {
   const std::uint64_t last = ended && end >= loaded ? loaded - 1 : end;
   for (std::uint64_t k = i - 3; k <= last && k < loaded; ++k) window.setMark(k, wideMark);
   if (last >= loaded) window.markAhead(wideMark, last);
-  if (keepFound) found.push_back({i - 3, &wideKind, static_cast<std::uint32_t>(units)});
+  if (keepFound) {
+    found.push_back({i - 3, &wideKind, static_cast<std::uint32_t>(units), i + 1, 2 * units});
+  }
   next = end + 2;
   return Step::Found;
 }
 
 Step StringFinder::Walk::acceptNarrow(std::uint64_t i, std::uint64_t chars) {
   for (std::uint64_t k = i - 1; k <= i + chars; ++k) window.setMark(k, narrowMark);
-  if (keepFound) found.push_back({i - 1, &narrowKind, static_cast<std::uint32_t>(chars)});
+  if (keepFound) {
+    found.push_back({i - 1, &narrowKind, static_cast<std::uint32_t>(chars), i + 1, chars});
+  }
   next = i + chars + 1;
   return Step::Found;
 }

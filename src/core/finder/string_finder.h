@@ -21,17 +21,18 @@
 
 namespace hexnote {
 
-// A string a finder accepted: where its count starts among the dump's bytes, its shape and its
-// count as stored.
+// A string a finder accepted: where its count starts among the dump's bytes, its shape, its count
+// as stored, and where its characters are.
 struct FoundString {
   std::uint64_t offset = 0;
   const StringShape* shape = nullptr;
   std::uint32_t count = 0;
+  std::uint64_t first = 0;   // the first byte of its characters
+  std::uint64_t length = 0;  // how many bytes they take (a wide string that ends the dump may lack
+                             // its last unit's high byte)
 
-  // The byte index of the first byte of character k. REQUIRES: the shape's count is not a varint
-  std::uint64_t charAt(std::uint64_t k) const {
-    return offset + shape->countWidth() + shape->unitWidth() * k;
-  }
+  // The byte index of the first byte of unit k.
+  std::uint64_t unitAt(std::uint64_t k) const { return first + shape->unitWidth() * k; }
 };
 
 // The walk over a dump that streams through a DumpWindow. It needs the window to hold a stretch

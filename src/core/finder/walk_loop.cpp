@@ -1,23 +1,124 @@
 #include "core/finder/walk_loop.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "core/finder/shape_finder.h"
 
 namespace hexnote {
+namespace {
+
+// The finders of the shapes a receiver takes, walking the same window, and the strings they found
+// that wait for the others, so that they go out in the order of their offsets (by the order of the
+// shapes where two start at the same byte).
+class Finders {
+ public:
+  Finders(DumpWindow& window, const std::vector<const StringShape*>& shapes, bool marks, bool keep,
+          std::uint64_t reach)
+      : shapes_(shapes), keep_(keep) {
+    const bool paired =
+        marks || std::any_of(shapes.begin(), shapes.end(),
+                             [](const StringShape* shape) { return shape->paired; });
+    if (paired) {
+      paired_ = std::make_unique<StringFinder>(window, reach);
+      if (keep) paired_->keepFound();
+    }
+    for (const StringShape* shape : shapes) {
+      if (!shape->paired) others_.push_back(std::make_unique<ShapeFinder>(window, *shape, reach));
+    }
+  }
+
+  // The byte classes the window must keep for them.
+  static ByteClasses classesFor(const std::vector<const StringShape*>& shapes) {
+    ByteClasses classes = 0;
+    for (const StringShape* shape : shapes) {
+      if (!shape->paired) classes |= ShapeFinder::classesFor(*shape);
+    }
+    return classes;
+  }
+
+  // Walks every finder on; returns up to where all of them have settled.
+  std::uint64_t walk(std::uint64_t loaded) {
+    std::uint64_t settled = loaded;
+    if (paired_) settled = std::min(settled, paired_->walk());
+    for (const std::unique_ptr<ShapeFinder>& finder : others_) {
+      settled = std::min(settled, finder->walk());
+    }
+    if (keep_) gather();
+    return settled;
+  }
+
+  bool done() const {
+    return (!paired_ || paired_->done()) &&
+           std::all_of(others_.begin(), others_.end(),
+                       [](const std::unique_ptr<ShapeFinder>& finder) { return finder->done(); });
+  }
+
+  // The strings found that start before `settled`, in order; all of them once done().
+  std::vector<FoundString> takeBefore(std::uint64_t settled) {
+    std::vector<FoundString> ready;
+    if (waiting_.empty()) return ready;
+    if (others_.empty()) {  // one finder alone: its strings come in order
+      ready.swap(waiting_);
+      return ready;
+    }
+    std::stable_sort(waiting_.begin(), waiting_.end(),
+                     [this](const FoundString& a, const FoundString& b) {
+                       return a.offset != b.offset ? a.offset < b.offset : rank(a) < rank(b);
+                     });
+    const bool all = done();
+    const auto cut = all ? waiting_.end()
+                         : std::partition_point(waiting_.begin(), waiting_.end(),
+                                                [settled](const FoundString& string) {
+                                                  return string.offset < settled;
+                                                });
+    ready.assign(waiting_.begin(), cut);
+    waiting_.erase(waiting_.begin(), cut);
+    return ready;
+  }
+
+ private:
+  void gather() {
+    if (paired_) {
+      for (const FoundString& string : paired_->takeFound()) {
+        if (rank(string) < shapes_.size()) waiting_.push_back(string);  // a shape asked for
+      }
+    }
+    for (const std::unique_ptr<ShapeFinder>& finder : others_) {
+      for (const FoundString& string : finder->takeFound()) waiting_.push_back(string);
+    }
+  }
+
+  std::size_t rank(const FoundString& string) const {
+    return static_cast<std::size_t>(std::find(shapes_.begin(), shapes_.end(), string.shape) -
+                                    shapes_.begin());
+  }
+
+  std::vector<const StringShape*> shapes_;
+  bool keep_;
+  std::unique_ptr<StringFinder> paired_;
+  std::vector<std::unique_ptr<ShapeFinder>> others_;
+  std::vector<FoundString> waiting_;
+};
+
+}  // namespace
 
 std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver,
                                       const WalkReach& reach) {
-  DumpWindow window(source, reach.holds, receiver.needsPairs());
+  const std::vector<const StringShape*> shapes = receiver.shapes();
+  DumpWindow window(source, reach.holds, receiver.needsPairs(), Finders::classesFor(shapes));
   if (!window.load() || !receiver.begin()) return std::nullopt;
-  StringFinder finder(window, reach.reach);
-  if (receiver.takesFound()) finder.keepFound();
+  Finders finders(window, shapes, receiver.needsPairs(), receiver.takesFound(), reach.reach);
   std::uint64_t delivered = 0;
   for (;;) {
-    const std::uint64_t settled = std::min(finder.walk(), window.end());
+    const std::uint64_t settled = finders.walk(window.end());
     // A read ahead that failed misled the walk: nothing of it goes out.
     if (!source.sound()) return std::nullopt;
-    if (!receiver.take(window, delivered, settled, finder.takeFound())) return std::nullopt;
+    if (!receiver.take(window, delivered, settled, finders.takeBefore(settled))) {
+      return std::nullopt;
+    }
     delivered = settled;
-    if (finder.done()) break;
+    if (finders.done()) break;
     // The annotation of a string reads its count again: keep the bytes of the longest count.
     window.dropBefore(delivered < 3 ? 0 : delivered - 3);
     if (!window.load()) return std::nullopt;

@@ -29,11 +29,16 @@ class WalkReceiver {
   // Whether it takes the strings the walk accepts, which the walk then keeps for it.
   virtual bool takesFound() const { return false; }
 
-  // Whether it needs the bytes' characters as typed (a listing does), besides their values.
+  // Whether it needs the bytes' characters as typed (a listing does), besides their values; a
+  // listing needs the marks of the paired shapes too.
   virtual bool needsPairs() const { return true; }
 
-  // Bytes [from, to) of the window have settled, and `found` holds the strings accepted since the
-  // last call (when they are taken). The window also holds the three bytes before `from`.
+  // The shapes whose strings it takes, in the order it wants two that start at one byte.
+  virtual std::vector<const StringShape*> shapes() const { return pairedShapes(); }
+
+  // Bytes [from, to) of the window have settled, and `found` holds the strings found since the
+  // last call that start before `to`, in the order of their offsets (when they are taken). The
+  // window also holds the three bytes before `from`, and the counts of the strings.
   virtual bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
                     const std::vector<FoundString>& found) = 0;
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/dump/char_classes.h"
+
 namespace hexnote {
 namespace {
 
@@ -34,12 +36,29 @@ void putHead(const FoundString& found, std::uint64_t offset, BlockBuffer& out) {
   out.advance(static_cast<std::size_t>(at - start));  // about 60 characters: within the slack
 }
 
+// The bytes of a string's characters, from the window or read ahead of it, in order.
+class StringBytes {
+ public:
+  explicit StringBytes(const DumpWindow& window) : window_(window) {}
+  // The byte at i; kMissing when the read failed (the walk read it before, and the source
+  // reports the failure). REQUIRES: i only grows
+  int at(std::uint64_t i) {
+    if (i < window_.end()) return window_.value(i);
+    if (!ahead_) ahead_ = window_.readAhead();
+    return ahead_->value(i);
+  }
+
+ private:
+  const DumpWindow& window_;
+  std::unique_ptr<BytesAhead> ahead_;
+};
+
 }  // namespace
 
 bool StringReport::take(const DumpWindow& window, std::uint64_t, std::uint64_t,
                         const std::vector<FoundString>& found) {
   for (const FoundString& string : found) {
-    if (string.count < minCount_) continue;
+    if (!longEnough(window, string)) continue;
     if (!out_.settle()) return false;
     putHead(string, string.offset + firstOffset_, out_);
     if (!putCharacters(window, string)) return false;
@@ -49,22 +68,53 @@ bool StringReport::take(const DumpWindow& window, std::uint64_t, std::uint64_t,
   return out_.settle();
 }
 
+bool StringReport::longEnough(const DumpWindow& window, const FoundString& string) const {
+  const CharCoding& chars = *string.shape->chars;
+  switch (chars.kind) {
+    case CharCoding::Kind::Ascii:
+    case CharCoding::Kind::LowBytes:
+      return string.count >= minCount_;
+    case CharCoding::Kind::Utf16:
+      return string.length / 2 >= minCount_;
+    case CharCoding::Kind::Utf8:
+      break;
+  }
+  // A character of UTF-8 is one to four bytes: count them only where that decides.
+  if (string.length < minCount_) return false;
+  if (string.length / 4 >= minCount_) return true;
+  StringBytes bytes(window);
+  std::uint64_t characters = 0;
+  for (std::uint64_t i = string.first; i < string.first + string.length; ++i) {
+    const int byte = bytes.at(i);
+    if (byte == BytesAhead::kMissing) return false;
+    characters += !isContinuation(static_cast<std::uint8_t>(byte));
+  }
+  return characters >= minCount_;
+}
+
 bool StringReport::putCharacters(const DumpWindow& window, const FoundString& string) {
   // A string's characters all follow its count, which the window holds; those it does not hold
   // yet are read ahead of it.
-  std::unique_ptr<BytesAhead> ahead;
-  for (std::uint64_t k = 0; k < string.count; ++k) {
-    if (k % BlockBuffer::kSlack == 0 && !out_.settle()) return false;
-    const std::uint64_t i = string.charAt(k);
-    if (i < window.end()) {
-      out_.put(static_cast<char>(window.value(i)));
+  StringBytes bytes(window);
+  const CharCoding& chars = *string.shape->chars;
+  const std::uint64_t unit = chars.unit;
+  // LowBytes takes a character for each unit counted, though the last unit may lack its high byte.
+  const std::uint64_t units =
+      chars.kind == CharCoding::Kind::LowBytes ? string.count : string.length / unit;
+  for (std::uint64_t k = 0; k < units; ++k) {
+    if (k % 64 == 0 && !out_.settle()) return false;
+    const std::uint64_t i = string.first + unit * k;
+    const int first = bytes.at(i);
+    if (first == BytesAhead::kMissing) return false;
+    if (chars.kind != CharCoding::Kind::Utf16) {
+      out_.put(static_cast<char>(first));
       continue;
     }
-    if (!ahead) ahead = window.readAhead();
-    const int value = ahead->value(i);
-    // The walk read it before: missing now, the read failed this time, which the source reports.
-    if (value == BytesAhead::kMissing) return false;
-    out_.put(static_cast<char>(value));
+    const int second = bytes.at(i + 1);
+    if (second == BytesAhead::kMissing) return false;
+    const auto value =
+        static_cast<std::uint16_t>(chars.bigEndian ? first << 8 | second : first | second << 8);
+    out_.advance(putUnitAsUtf8(value, out_.cursor()));
   }
   return true;
 }

@@ -1,0 +1,51 @@
+// Finds the strings of one shape other than the paired ones, from the start of the dump: at each
+// byte a count, then as many characters as it says. A string is taken where its count is at least
+// 1, its characters fit in the dump and every one is acceptable (see char_classes.h), its count is
+// stored in its shortest form (a varint), and its characters end where the run of acceptable
+// characters ends; the search then goes on after it, so that no string is ever taken inside a
+// longer one of the same shape.
+//
+// Like the paired walk, it streams through a DumpWindow, checks the characters of a long candidate
+// by reading ahead of the window, and runs in time linear in the size of the dump, whatever the
+// data: 64 positions at a time, most of them ruled out by the window's bits at once.
+#ifndef HEXNOTE_CORE_FINDER_SHAPE_FINDER_H_
+#define HEXNOTE_CORE_FINDER_SHAPE_FINDER_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/dump/dump_window.h"
+#include "core/finder/string_finder.h"
+#include "core/finder/string_shape.h"
+
+namespace hexnote {
+
+class ShapeFinder {
+ public:
+  // REQUIRES: !shape.paired, and the window keeps classesFor(shape)
+  ShapeFinder(DumpWindow& window, const StringShape& shape,
+              std::uint64_t reach = StringFinder::kDefaultReach);
+  ShapeFinder(const ShapeFinder&) = delete;
+  ShapeFinder& operator=(const ShapeFinder&) = delete;
+  ~ShapeFinder();
+
+  // The byte classes the window must keep for a shape's search.
+  static ByteClasses classesFor(const StringShape& shape);
+
+  // Searches on as far as the loaded bytes allow. Returns where the search stands: no string it
+  // finds later starts before it; the end of the dump once done().
+  std::uint64_t walk();
+  bool done() const;
+
+  // The strings found since the last call, in the order of their offsets.
+  std::vector<FoundString> takeFound();
+
+ private:
+  struct Search;
+  std::unique_ptr<Search> search_;
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_CORE_FINDER_SHAPE_FINDER_H_
