@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/listing/string_report.h"
 #include "core_support.h"
@@ -76,7 +77,8 @@ inline std::string streamListing(std::string_view text, const Tuning& tuning = {
 // for `text`, read by `readers` when given.
 inline std::string streamReport(std::string_view text, std::uint32_t minCount,
                                 const Tuning& tuning = {}, Outcome* outcome = nullptr,
-                                const TextReaders* readers = nullptr) {
+                                const TextReaders* readers = nullptr,
+                                const std::vector<const StringShape*>& shapes = pairedShapes()) {
   StringText source{std::string(text)};
   std::string report;
   RunStatus status;
@@ -85,7 +87,7 @@ inline std::string streamReport(std::string_view text, std::uint32_t minCount,
         report.append(block);
         return true;
       },
-      blockSizeFor(text.size()), minCount, 0);
+      blockSizeFor(text.size()), minCount, 0, shapes);
   runWalk(pipelineOf(readers ? *readers : TextReaders::of(source), text.size(), tuning), receiver,
           status);
   if (outcome != nullptr) *outcome = status.result().outcome;

@@ -33,6 +33,7 @@
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 #include "reference/reference_listing.h"
+#include "shape_check.h"
 #include "test_support.h"
 
 namespace {
@@ -159,6 +160,58 @@ void checkLayout(std::string_view text) {
           "a text taken for a layout is what the tool writes");
 }
 
+// Every shape searched at once: each line of the report is a string of its shape at its offset, the
+// lines go in order (by offset, then by shape), no string of a shape lies within another of the
+// same shape, and the paired shapes' lines are the default report's.
+void checkShapes(const HexDump& dump, std::string_view text, const hexnote::Tuning& settings) {
+  const std::vector<const hexnote::StringShape*> every = hexnote::everyShape();
+  hexnote::Outcome outcome = hexnote::Outcome::ReadError;
+  const std::string report =
+      hexnote::test::streamReport(text, 1, settings, &outcome, nullptr, every);
+  require(outcome == hexnote::Outcome::Done, "the report of every shape is done");
+  std::vector<std::uint8_t> bytes(dump.byteCount());
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    bytes[k] = hexnote::reference::byteValue(dump, static_cast<std::int64_t>(k));
+  }
+  std::string paired;
+  std::vector<std::uint64_t> endOf(every.size(), 0);  // where each shape's last string ended
+  std::uint64_t lastOffset = 0;
+  std::size_t lastRank = 0;
+  std::size_t lineStart = 0;
+  while (lineStart < report.size()) {
+    const std::size_t lineEnd = report.find('\n', lineStart);
+    require(lineEnd != std::string::npos, "report line ends");
+    const std::string line = report.substr(lineStart, lineEnd - lineStart + 1);
+    lineStart = lineEnd + 1;
+    const std::size_t tab1 = line.find('\t');
+    const std::size_t tab2 = line.find('\t', tab1 + 1);
+    const std::size_t tab3 = line.find('\t', tab2 + 1);
+    require(tab3 != std::string::npos, "report line's fields");
+    const std::uint64_t offset = std::stoull(line.substr(2, tab1 - 2), nullptr, 16);
+    const hexnote::StringShape* shape = hexnote::shapeNamed(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    require(shape != nullptr, "report line's shape");
+    const std::size_t rank = shape->id;
+    require(offset > lastOffset || (offset == lastOffset && rank >= lastRank) || lineStart == 0,
+            "report lines in order of offset, then shape");
+    lastOffset = offset;
+    lastRank = rank;
+    if (shape->paired) {
+      paired += line;
+      continue;
+    }
+    const std::uint64_t count = std::stoull(line.substr(tab2 + 1, tab3 - tab2 - 1));
+    const std::string text2 = line.substr(tab3 + 1, line.size() - tab3 - 2);
+    std::uint64_t end = 0;
+    const std::string wrong =
+        hexnote::test::checkShapeLine(bytes, offset, *shape, count, text2, end);
+    require(wrong.empty(), "a reported string is one of its shape");
+    require(offset >= endOf[rank], "no string inside another of its shape");
+    endOf[rank] = end;
+  }
+  require(paired == hexnote::test::streamReport(text, 1, settings, &outcome),
+          "the paired shapes' lines are the default report's");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -192,6 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               report == hexnote::reference::stringReport(dump, accepted, 1),
           "the report gives the reference walk's accepted strings");
   checkAnnotations(dump, listing, checkReport(dump, report));
+  checkShapes(dump, text, settings);
   checkLayout(text);
   return 0;
 }

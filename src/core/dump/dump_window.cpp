@@ -12,6 +12,10 @@ namespace {
 
 constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 
+// Words of bits past the last loaded byte's: the one it is in, and those up to kPastEnd bytes and
+// 64 bits further.
+constexpr std::size_t kSpareWords = DumpWindow::kPastEnd / 64 + 3;
+
 }  // namespace
 
 DumpWindow::DumpWindow(DumpSource& source, std::size_t holds, bool pairs, ByteClasses classes)
@@ -23,8 +27,8 @@ DumpWindow::DumpWindow(DumpSource& source, std::size_t holds, bool pairs, ByteCl
   values_.reserve(holds);
   for (unsigned kind = 0; kind < kByteClasses; ++kind) {
     if ((kept_ & 1u << kind) == 0) continue;
-    classes_[kind].reserve(holds / 64 + 3);
-    classes_[kind].assign(3, 0);
+    classes_[kind].reserve(holds / 64 + kSpareWords);
+    classes_[kind].assign(kSpareWords, 0);
   }
 }
 
@@ -68,7 +72,7 @@ bool DumpWindow::load() {
 void DumpWindow::classify(std::size_t from) {
   const std::size_t count = values_.size();
   for (unsigned kind = 0; kind < kByteClasses; ++kind) {
-    if ((kept_ & 1u << kind) != 0) classes_[kind].resize(count / 64 + 3, 0);
+    if ((kept_ & 1u << kind) != 0) classes_[kind].resize(count / 64 + kSpareWords, 0);
   }
   const auto put = [this](ByteClass kind, std::size_t at, std::uint64_t bits, std::size_t width) {
     if ((kept_ & classBit(kind)) == 0) return;
@@ -91,7 +95,8 @@ void DumpWindow::classify(std::size_t from) {
     return movemask(_mm_cmpeq_epi8(_mm_andnot_si128(_mm_set1_epi8(lowBits), v), zero));
   };
   const bool small = (kept_ & (classBit(ByteClass::Below2) | classBit(ByteClass::Below4) |
-                               classBit(ByteClass::Below8))) != 0;
+                               classBit(ByteClass::Below8) | classBit(ByteClass::Below32) |
+                               classBit(ByteClass::Below64))) != 0;
   for (; k + 16 <= count; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values_.data() + k));
     put(ByteClass::Printable, k,
@@ -101,6 +106,8 @@ void DumpWindow::classify(std::size_t from) {
       put(ByteClass::Below2, k, below(v, 1), 16);
       put(ByteClass::Below4, k, below(v, 3), 16);
       put(ByteClass::Below8, k, below(v, 7), 16);
+      put(ByteClass::Below32, k, below(v, 31), 16);
+      put(ByteClass::Below64, k, below(v, 63), 16);
     }
   }
 #endif
@@ -111,6 +118,8 @@ void DumpWindow::classify(std::size_t from) {
     put(ByteClass::Below2, k, value < 2, 1);
     put(ByteClass::Below4, k, value < 4, 1);
     put(ByteClass::Below8, k, value < 8, 1);
+    put(ByteClass::Below32, k, value < 32, 1);
+    put(ByteClass::Below64, k, value < 64, 1);
   }
   if ((kept_ & classBit(ByteClass::Utf8)) != 0) classifyUtf8();
 }
@@ -136,6 +145,16 @@ void DumpWindow::classifyUtf8() {
         k += 8;
         continue;
       }
+    }
+    if (bytes[k] < 0x80) {
+      bitmap[k / 64] |= printable[k / 64] & std::uint64_t{1} << (k % 64);
+      ++k;
+      continue;
+    }
+    // A continuation byte no lead has taken, or a byte no character starts with.
+    if (bytes[k] < 0xC2 || bytes[k] > 0xF4) {
+      ++k;
+      continue;
     }
     const std::size_t available = count - k < 4 ? count - k : 4;
     const std::size_t length = utf8CharLength(bytes + k, available);

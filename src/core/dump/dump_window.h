@@ -27,10 +27,12 @@ enum class ByteClass : unsigned {
   Below2,     // 0 or 1
   Below4,     // 0 to 3
   Below8,     // 0 to 7
+  Below32,    // 0 to 31
+  Below64,    // 0 to 63
   Utf8,       // part of a character that UTF-8 strings may hold (see utf8CharLength), as the
               // bytes are read from the start of the dump
 };
-constexpr unsigned kByteClasses = 6;
+constexpr unsigned kByteClasses = 8;
 
 // A set of byte classes.
 using ByteClasses = unsigned;
@@ -38,6 +40,10 @@ constexpr ByteClasses classBit(ByteClass kind) { return 1u << static_cast<unsign
 
 class DumpWindow {
  public:
+  // How far past the bytes loaded their bits may be read: the searches look at 256 positions at
+  // once, from any loaded one.
+  static constexpr std::uint64_t kPastEnd = 256;
+
   // `holds`: about how many bytes the window will need to hold at most, reserved at once so that
   // growing never copies it (pages it never reaches cost nothing). `pairs`: whether it keeps the
   // bytes' characters as typed, which only a listing needs. `classes`: which byte classes it keeps
@@ -82,7 +88,7 @@ class DumpWindow {
   }
 
   // Bit b is set when byte i + b is of class `kind` and loaded (for Utf8: and known to be: see
-  // classified()). REQUIRES: first() <= i <= end() + 64, and the window keeps the class
+  // classified()). REQUIRES: first() <= i <= end() + kPastEnd, and the window keeps the class
   std::uint64_t bits(ByteClass kind, std::uint64_t i) const {
     return bitsFrom(classes_[static_cast<unsigned>(kind)], i);
   }
@@ -128,7 +134,7 @@ class DumpWindow {
  private:
   // The 64 bits of `bitmap` from byte i on.
   std::uint64_t bitsFrom(const std::vector<std::uint64_t>& bitmap, std::uint64_t i) const {
-    assert(i >= first_ && i <= end() + 64);
+    assert(i >= first_ && i <= end() + kPastEnd);
     const std::uint64_t k = i - first_;
     const std::uint64_t shift = k % 64;
     const std::uint64_t* word = bitmap.data() + k / 64;
@@ -152,8 +158,8 @@ class DumpWindow {
   std::string values_;  // their values
   std::vector<ByteMark> marks_;
   // For each class kept, bit k % 64 of word k / 64 for byte first_ + k: whether it is of the class,
-  // 0 past the end, with spare words at the end so that any 64 bits from up to 64 bytes past the
-  // last loaded byte can be read. first_ moves by whole words.
+  // 0 past the end, with spare words at the end so that any 64 bits from up to kPastEnd bytes past
+  // the last loaded byte can be read. first_ moves by whole words.
   std::vector<std::uint64_t> classes_[kByteClasses];
   std::uint64_t first_ = 0;
   std::uint64_t utf8Next_ = 0;  // where the next UTF-8 character to classify starts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 
 #include "core/dump/char_classes.h"
 
@@ -24,66 +25,97 @@ Unit unitOf(const StringShape& shape) {
   return Unit::Ascii;
 }
 
+// Bit b set when the unit that starts at x + b is one a string may hold, as far as the window
+// knows.
+std::uint64_t goodUnits(const DumpWindow& window, Unit unit, std::uint64_t x) {
+  switch (unit) {
+    case Unit::Ascii:
+      return window.bits(ByteClass::Printable, x);
+    case Unit::Utf8:
+      return window.bits(ByteClass::Utf8, x);
+    case Unit::Utf16Le:
+      return window.bits(ByteClass::Printable, x) & window.bits(ByteClass::Zero, x + 1);
+    case Unit::Utf16Be:
+      return window.bits(ByteClass::Zero, x) & window.bits(ByteClass::Printable, x + 1);
+  }
+  return 0;
+}
+
 // The low `bits` bits set, for 1 <= bits <= 64.
 std::uint64_t lowBits(std::uint64_t bits) { return ~std::uint64_t{0} >> (64 - bits); }
 
 constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 
-// How many bytes past a position the test of its candidacy reads: the longest count (a varint of
-// five bytes), eight units of two bytes, and the byte after.
-constexpr std::uint64_t kLook = 5 + 8 * 2 + 1;
-
 // Positions are tried 64 at a time.
 constexpr std::uint64_t kSpan = 64;
+
+// How many bytes of text on each side of a string of 8-bit characters make it a piece of running
+// text rather than a string.
+constexpr std::uint64_t kTextAround = 2;
+
+// How far past a string the search looks: the unit after it, and the text around it.
+constexpr std::uint64_t kAfter = 2 * kTextAround;
 
 }  // namespace
 
 enum class ShapeStep { Nothing, Found, Wait };
 
+// What the set's walk knows of the bytes for the current run.
+struct Bounds {
+  std::uint64_t loaded = 0;  // bytes loaded
+  bool ended = false;        // and they are the whole dump
+};
+
+// One shape's search: where it stands, its tracks, the string that waits, what it found.
 struct ShapeFinder::Search {
-  Search(DumpWindow& w, const StringShape& s, std::uint64_t r)
+  Search(DumpWindow& w, const StringShape& s, std::uint64_t r, const Bounds& b)
       : window(w),
         shape(s),
         reach(r),
+        bounds(b),
         unit(unitOf(s)),
         stride(s.unitWidth()),
         width(s.count->width),
         varint(s.count->varint),
         bigEndian(s.count->bigEndian) {}
 
-  // Searches on from the cursor as far as the loaded bytes allow.
-  std::uint64_t run();
-  // The positions from i to i + 63 that may start a string: bit b for position i + b.
-  std::uint64_t candidates(std::uint64_t i) const;
-  // Decides position p.
-  ShapeStep decide(std::uint64_t p);
+  // Takes the positions of `starts` (bit b for position i + b) from its cursor on, in order, up to
+  // `stop`. False when one must wait for more bytes: the cursor is then at it.
+  bool take(std::uint64_t i, std::uint64_t starts, std::uint64_t stop);
+  // The whole dump has been searched: what waits is taken.
+  void finish() {
+    if (pending) accept(*pending);
+    pending.reset();
+  }
+  // No string it finds later starts before this.
+  std::uint64_t settled() const { return pending ? pending->offset : cursor; }
+
+  // Up to where the units are known: a unit of two bytes once its second byte is loaded; a UTF-8
+  // character once the window has classified it.
+  std::uint64_t known() const {
+    if (unit == Unit::Utf8) return std::min(bounds.loaded, window.classified());
+    return stride == 2 && !bounds.ended && bounds.loaded > 0 ? bounds.loaded - 1 : bounds.loaded;
+  }
+
+  // Decides position p: Found with the string that starts there, and whether its run of
+  // characters ends with it.
+  ShapeStep decide(std::uint64_t p, FoundString& candidate, bool& endsRun);
+  // Whether a string sits inside running text: text through its count and on both sides.
+  bool insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end) const;
+  void accept(const FoundString& string) { found.push_back(string); }
+  // Whether a string that ends at `end` ends inside a word: a letter or digit on both sides.
+  bool endsInWord(std::uint64_t end) const {
+    std::unique_ptr<BytesAhead> ahead;
+    const auto letter = [&](std::uint64_t x) {
+      const int byte = byteAt(x, ahead);
+      return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+             (byte >= 'a' && byte <= 'z') || (unit == Unit::Utf8 && byte >= 0x80);
+    };
+    return letter(end - 1) && letter(end);
+  }
 
   // Bit b set when the unit that starts at x + b is one a string may hold, as far as it is known.
-  std::uint64_t goodBits(std::uint64_t x) const {
-    switch (unit) {
-      case Unit::Ascii:
-        return window.bits(ByteClass::Printable, x);
-      case Unit::Utf8:
-        return window.bits(ByteClass::Utf8, x);
-      case Unit::Utf16Le:
-        return window.bits(ByteClass::Printable, x) & window.bits(ByteClass::Zero, x + 1);
-      case Unit::Utf16Be:
-        return window.bits(ByteClass::Zero, x) & window.bits(ByteClass::Printable, x + 1);
-    }
-    return 0;
-  }
-  // Bits of the units at a, a + stride, ..., a + 7 * stride for the positions whose characters
-  // start at a + b: whether the first unit is good, the first two, four and eight.
-  struct Runs {
-    std::uint64_t one, two, four, eight;
-  };
-  Runs runsFrom(std::uint64_t a) const {
-    std::uint64_t g[8];
-    for (std::uint64_t k = 0; k < 8; ++k) g[k] = goodBits(a + k * stride);
-    const std::uint64_t two = g[0] & g[1];
-    const std::uint64_t four = two & g[2] & g[3];
-    return {g[0], two, four, four & g[4] & g[5] & g[6] & g[7]};
-  }
+  std::uint64_t goodBits(std::uint64_t x) const { return goodUnits(window, unit, x); }
 
   // The byte at x, from the window or read ahead of it. REQUIRES: x only grows, past the window
   int byteAt(std::uint64_t x, std::unique_ptr<BytesAhead>& ahead) const {
@@ -92,6 +124,8 @@ struct ShapeFinder::Search {
     if (!ahead || ahead->position() < window.end()) ahead = window.readAhead();
     return ahead->value(x);
   }
+  // Whether bytes [first, end), all of them parts of good characters, are whole characters.
+  bool wholeCharacters(std::uint64_t first, std::uint64_t end) const;
   // The length of the good unit (or, for UTF-8, character) at x, 0 for a bad or missing one.
   std::uint64_t goodAt(std::uint64_t x, std::unique_ptr<BytesAhead>& ahead) const;
 
@@ -116,113 +150,266 @@ struct ShapeFinder::Search {
   DumpWindow& window;
   const StringShape& shape;
   std::uint64_t reach;
+  const Bounds& bounds;
   Unit unit;
   std::uint64_t stride;
   std::uint64_t width;
   bool varint;
   bool bigEndian;
-  Track tracks[2];  // by the parity of the first unit, for units of two bytes
-  std::uint64_t cursor = 0;
-  bool done = false;
+  Track tracks[2];           // by the parity of the first unit, for units of two bytes
+  std::uint64_t cursor = 0;  // every position before it is decided
   std::vector<FoundString> found;
-  // For the current run: what is loaded, whether that is the whole dump, up to where the units are
-  // known, and where the search goes on after a string.
-  std::uint64_t loaded = 0;
-  bool ended = false;
-  std::uint64_t known = 0;
-  std::uint64_t next = 0;
+  // A string that ends inside a run of characters, until what starts inside it is decided, and
+  // whether it ends inside a word.
+  std::optional<FoundString> pending;
+  bool pendingInWord = false;
 };
 
-ShapeFinder::ShapeFinder(DumpWindow& window, const StringShape& shape, std::uint64_t reach)
-    : search_(std::make_unique<Search>(window, shape, reach)) {
-  assert(!shape.paired);
+namespace {
+
+// 256 bits of positions, from a base: bit b of word w for position base + 64 w + b.
+struct Bits256 {
+  std::uint64_t word[4];
+
+  // The bits of the positions k further on. REQUIRES: 0 < k <= 64
+  Bits256 ahead(std::uint64_t k) const {
+    if (k == 64) return {{word[1], word[2], word[3], 0}};
+    return {{word[0] >> k | word[1] << (64 - k), word[1] >> k | word[2] << (64 - k),
+             word[2] >> k | word[3] << (64 - k), word[3] >> k}};
+  }
+  Bits256 operator&(const Bits256& other) const {
+    Bits256 both{};
+    for (int w = 0; w < 4; ++w) both.word[w] = word[w] & other.word[w];
+    return both;
+  }
+};
+
+// For 64 positions from a base: whether 1, 2, 4, ... 64 good units start a few bytes further on,
+// one after the other, for each of the few distances a count can take.
+struct Runs {
+  std::uint64_t after[6][7];  // after[d][j]: 2^j good units from position base + d + b
+
+  Runs(const DumpWindow& window, Unit unit, std::uint64_t base) {
+    Bits256 atLeast;
+    for (std::uint64_t w = 0; w < 4; ++w) atLeast.word[w] = goodUnits(window, unit, base + 64 * w);
+    const std::uint64_t stride = unit == Unit::Utf16Le || unit == Unit::Utf16Be ? 2 : 1;
+    for (int j = 0; j < 7; ++j) {
+      if (j > 0) atLeast = atLeast & atLeast.ahead(stride << (j - 1));
+      for (std::uint64_t d = 1; d < 6; ++d) {
+        after[d][j] = atLeast.word[0] >> d | atLeast.word[1] << (64 - d);
+      }
+    }
+  }
+  // Bit b: 2^j good units from position base + offset + b. REQUIRES: 0 < offset < 6
+  std::uint64_t from(int j, std::uint64_t offset) const { return after[offset][j]; }
+};
+
+// For 64 positions from a base, of a count coding: bit b when the count there is not 0, and when
+// it is at most 1, 3, 7, 31 and 63.
+struct Counts {
+  std::uint64_t notZero, atMost[5];
+
+  Counts(const DumpWindow& window, const CountCoding& coding, std::uint64_t base) {
+    const std::uint64_t width = coding.varint ? 1 : coding.width;
+    const std::uint64_t low = coding.bigEndian ? base + width - 1 : base;
+    const std::uint64_t highFrom = coding.bigEndian ? base : base + 1;
+    std::uint64_t highZero = ~std::uint64_t{0};
+    for (std::uint64_t k = 0; k + 1 < width; ++k) highZero &= window.zeroBits(highFrom + k);
+    notZero = ~(window.zeroBits(low) & highZero);
+    const ByteClass below[5] = {ByteClass::Below2, ByteClass::Below4, ByteClass::Below8,
+                                ByteClass::Below32, ByteClass::Below64};
+    for (int k = 0; k < 5; ++k) atMost[k] = window.bits(below[k], low) & highZero;
+  }
+};
+
+// How many bytes past a position the test of its candidacy reads: the longest count, and 64 units
+// of two bytes.
+constexpr std::uint64_t kLookFar = 5 + 64 * 2 + 1;
+
+}  // namespace
+
+// The shapes' searches, walking 64 positions at a time in step, so that what they share (the runs
+// of each kind of characters, the sizes of each kind of count) is worked out once.
+struct ShapeFinder::Searches {
+  Searches(DumpWindow& w, const std::vector<const StringShape*>& shapes, std::uint64_t reach)
+      : window(w) {
+    for (const StringShape* shape : shapes) {
+      each.push_back(std::make_unique<Search>(window, *shape, reach, bounds));
+    }
+  }
+
+  std::uint64_t run();
+
+  // The positions from i to i + 63 that may start a string of `search`'s shape.
+  static std::uint64_t candidates(const Search& search, const Runs& runs, const Counts& counts);
+
+  DumpWindow& window;
+  Bounds bounds;
+  std::vector<std::unique_ptr<Search>> each;
+  bool done = false;
+};
+
+ShapeFinder::ShapeFinder(DumpWindow& window, const std::vector<const StringShape*>& shapes,
+                         std::uint64_t reach)
+    : searches_(std::make_unique<Searches>(window, shapes, reach)) {
+  assert(std::none_of(shapes.begin(), shapes.end(),
+                      [](const StringShape* shape) { return shape->paired; }));
 }
 
 ShapeFinder::~ShapeFinder() = default;
 
-ByteClasses ShapeFinder::classesFor(const StringShape& shape) {
-  ByteClasses classes =
-      classBit(ByteClass::Below2) | classBit(ByteClass::Below4) | classBit(ByteClass::Below8);
-  if (unitOf(shape) == Unit::Utf8) classes |= classBit(ByteClass::Utf8);
+ByteClasses ShapeFinder::classesFor(const std::vector<const StringShape*>& shapes) {
+  ByteClasses classes = 0;
+  for (const StringShape* shape : shapes) {
+    if (shape->paired) continue;
+    classes |= classBit(ByteClass::Below2) | classBit(ByteClass::Below4) |
+               classBit(ByteClass::Below8) | classBit(ByteClass::Below32) |
+               classBit(ByteClass::Below64);
+    if (unitOf(*shape) == Unit::Utf8) classes |= classBit(ByteClass::Utf8);
+  }
   return classes;
 }
 
-std::uint64_t ShapeFinder::walk() { return search_->run(); }
-bool ShapeFinder::done() const { return search_->done; }
+std::uint64_t ShapeFinder::walk() { return searches_->run(); }
+bool ShapeFinder::done() const { return searches_->done; }
 
 std::vector<FoundString> ShapeFinder::takeFound() {
   std::vector<FoundString> found;
-  found.swap(search_->found);
+  for (const std::unique_ptr<Search>& search : searches_->each) {
+    found.insert(found.end(), search->found.begin(), search->found.end());
+    search->found.clear();
+  }
   return found;
 }
 
-std::uint64_t ShapeFinder::Search::run() {
-  loaded = window.end();
-  ended = window.ended();
-  // A unit of two bytes is known once its second byte is loaded; a UTF-8 character once the window
-  // has classified it.
-  known = unit == Unit::Utf8                    ? std::min(loaded, window.classified())
-          : stride == 2 && !ended && loaded > 0 ? loaded - 1
-                                                : loaded;
-  std::uint64_t i = cursor;
+std::uint64_t ShapeFinder::Searches::run() {
+  bounds.loaded = window.end();
+  bounds.ended = window.ended();
+  std::uint64_t known = bounds.loaded;
+  std::uint64_t i = bounds.loaded;
+  for (const std::unique_ptr<Search>& search : each) {
+    known = std::min(known, search->known());
+    i = std::min(i, search->cursor);
+  }
+  std::optional<Runs> runs[4];
   for (;;) {
-    if (ended ? i >= loaded : i + kSpan + kLook > known) break;
-    const std::uint64_t decidable = ended ? kSpan : std::min(kSpan, known - kLook - i);
-    std::uint64_t starts = candidates(i) & lowBits(decidable);
-    ShapeStep step = ShapeStep::Nothing;
-    for (; starts != 0 && step == ShapeStep::Nothing; starts &= starts - 1) {
-      const std::uint64_t at = i + static_cast<std::uint64_t>(__builtin_ctzll(starts));
-      step = decide(at);
-      if (step == ShapeStep::Wait) next = at;
+    if (bounds.ended ? i >= bounds.loaded : i + kSpan + kLookFar > known) break;
+    const std::uint64_t decidable = bounds.ended ? kSpan : std::min(kSpan, known - kLookFar - i);
+    const std::uint64_t stop = i + decidable;
+    // What the shapes share, worked out for this stretch as the first shape that needs it asks.
+    bool made[4] = {false, false, false, false};
+    const CountCoding* countsOf = nullptr;
+    std::optional<Counts> counts;
+    bool waits = false;
+    std::uint64_t next = stop;
+    for (const std::unique_ptr<Search>& search : each) {
+      if (search->cursor < stop) {
+        const auto unit = static_cast<unsigned>(search->unit);
+        if (!made[unit]) {
+          runs[unit].emplace(window, search->unit, i);
+          made[unit] = true;
+        }
+        if (countsOf != search->shape.count) {
+          counts.emplace(window, *search->shape.count, i);
+          countsOf = search->shape.count;
+        }
+        const std::uint64_t starts = candidates(*search, *runs[unit], *counts);
+        if (starts == 0 && !search->pending) {
+          search->cursor = std::max(search->cursor, stop);
+        } else if (!search->take(i, starts, stop)) {
+          waits = true;
+        }
+      }
+      next = std::min(next, search->cursor);
     }
-    if (step == ShapeStep::Wait) {
-      i = next;
-      break;
-    }
-    i = step == ShapeStep::Found ? next : i + decidable;
+    i = std::max(next, waits ? next : i);
+    if (waits) break;
   }
-  cursor = i;
-  if (ended && i >= loaded) {
+  if (bounds.ended && i >= bounds.loaded) {
+    for (const std::unique_ptr<Search>& search : each) search->finish();
     done = true;
-    return loaded;
+    return bounds.loaded;
   }
-  return i;
+  std::uint64_t settled = i;
+  for (const std::unique_ptr<Search>& search : each) settled = std::min(settled, search->settled());
+  return settled;
 }
 
-std::uint64_t ShapeFinder::Search::candidates(std::uint64_t i) const {
-  // How small the count is, from the window's bits of its bytes: at most 1, 3 or 7, and not 0.
-  const std::uint64_t low = bigEndian ? i + width - 1 : i;
-  const std::uint64_t highFrom = bigEndian ? i : i + 1;
-  std::uint64_t highZero = ~std::uint64_t{0};
-  if (!varint) {
-    for (std::uint64_t k = 0; k + 1 < width; ++k) highZero &= window.zeroBits(highFrom + k);
-  }
-  const std::uint64_t notZero = ~(window.zeroBits(low) & highZero);
-  const std::uint64_t atMost1 = window.bits(ByteClass::Below2, low) & highZero;
-  const std::uint64_t atMost3 = window.bits(ByteClass::Below4, low) & highZero;
-  const std::uint64_t atMost7 = window.bits(ByteClass::Below8, low) & highZero;
-  // Characters of two bytes counted in bytes: a count of at most 3 or 7 is at most 1 or 3 units.
-  const bool inBytes = shape.countsBytes && stride == 2;
+std::uint64_t ShapeFinder::Searches::candidates(const Search& search, const Runs& runs,
+                                                const Counts& counts) {
   // A string needs as many good units after its count as the count says: at least one, two if
-  // the count is over 1, four if over 3, eight if over 7.
-  const auto needs = [&](const Runs& runs) {
-    return inBytes
-               ? runs.one & (atMost3 | runs.two) & (atMost7 | runs.four)
-               : runs.one & (atMost1 | runs.two) & (atMost3 | runs.four) & (atMost7 | runs.eight);
+  // the count is over 1, four if over 3, and so on up to 64.
+  // The terms that rule out the most positions come first.
+  const auto needs = [&](std::uint64_t offset) {
+    const std::uint64_t* atMost = counts.atMost;
+    if (search.shape.countsBytes && search.stride == 2) {  // a count of bytes: half as many units
+      const std::uint64_t some = counts.notZero & (atMost[2] | runs.from(2, offset));
+      if (some == 0) return some;
+      return some & runs.from(0, offset) & (atMost[1] | runs.from(1, offset)) &
+             (atMost[3] | runs.from(4, offset)) & (atMost[4] | runs.from(5, offset));
+    }
+    const std::uint64_t some = counts.notZero & (atMost[2] | runs.from(3, offset));
+    if (some == 0) return some;
+    return some & runs.from(0, offset) & (atMost[0] | runs.from(1, offset)) &
+           (atMost[1] | runs.from(2, offset)) & (atMost[3] | runs.from(5, offset)) &
+           (atMost[4] | runs.from(6, offset));
   };
-  const std::uint64_t oneByteCount = needs(runsFrom(i + (varint ? 1 : width)));
-  if (!varint) return notZero & oneByteCount;
-  // A varint of more bytes counts 128 or more: eight good units after it, wherever it ends.
+  if (!search.varint) return needs(search.width);
+  // A varint of more bytes counts 128 or more: 64 good units after it, wherever it ends.
   std::uint64_t longer = 0;
-  for (std::uint64_t taken = 2; taken <= 5; ++taken) longer |= runsFrom(i + taken).eight;
-  return notZero & (oneByteCount | longer);
+  for (std::uint64_t taken = 2; taken <= 5; ++taken) longer |= runs.from(6, taken);
+  return needs(1) | (counts.notZero & longer);
+}
+
+bool ShapeFinder::Search::take(std::uint64_t i, std::uint64_t starts, std::uint64_t stop) {
+  if (cursor > i) starts &= cursor - i >= kSpan ? 0 : ~std::uint64_t{0} << (cursor - i);
+  for (; starts != 0; starts &= starts - 1) {
+    const std::uint64_t at = i + static_cast<std::uint64_t>(__builtin_ctzll(starts));
+    if (at < cursor) continue;  // inside a string taken
+    if (pending && at >= pending->first + pending->length) {
+      accept(*pending);
+      pending.reset();
+    }
+    FoundString candidate;
+    bool endsRun = false;
+    const ShapeStep step = decide(at, candidate, endsRun);
+    if (step == ShapeStep::Wait) {
+      cursor = at;
+      return false;
+    }
+    if (step == ShapeStep::Nothing) continue;
+    if (pending) {
+      // A candidate inside the one that waits: the earlier one took the later one's count for
+      // characters when it ends inside a word and the later one's count is among its first
+      // bytes, or when the later one ends its run.
+      const bool near = candidate.offset < pending->first + 3;
+      if (!(pendingInWord && near) && !endsRun) continue;
+      pending.reset();
+    }
+    // Characters of two bytes are rarely taken for others: the string stands.
+    if (endsRun || stride == 2) {
+      accept(candidate);
+      cursor = candidate.first + candidate.length;
+      continue;
+    }
+    // A string that ends inside a run of characters may be another's count and characters
+    // taken for one: it waits for what starts inside it.
+    pending = candidate;
+    pendingInWord = endsInWord(candidate.first + candidate.length);
+  }
+  cursor = std::max(cursor, stop);
+  if (pending && cursor >= pending->first + pending->length) {
+    accept(*pending);
+    pending.reset();
+  }
+  return true;
 }
 
 bool ShapeFinder::Search::readCount(std::uint64_t p, std::uint64_t& count,
                                     std::uint64_t& taken) const {
   count = 0;
   if (!varint) {
-    if (p + width > loaded) return false;
+    if (p + width > bounds.loaded) return false;
     for (std::uint64_t k = 0; k < width; ++k) {
       const std::uint64_t byte = window.value(p + k);
       count |= bigEndian ? byte << (8 * (width - 1 - k)) : byte << (8 * k);
@@ -231,7 +418,7 @@ bool ShapeFinder::Search::readCount(std::uint64_t p, std::uint64_t& count,
     return true;
   }
   for (std::uint64_t k = 0; k < 5; ++k) {
-    if (p + k >= loaded) return false;
+    if (p + k >= bounds.loaded) return false;
     const std::uint64_t byte = window.value(p + k);
     count |= (byte & 0x7F) << (7 * k);
     if (byte < 0x80) {
@@ -284,18 +471,19 @@ std::uint64_t ShapeFinder::Search::Track::firstBad(Search& search, std::uint64_t
     foundBad_ = false;
   }
   if (foundBad_) return scanned_;
-  const std::uint64_t stride = search.stride;
-  const std::uint64_t sequence = stride == 1 ? ~std::uint64_t{0} : kEveryOther;
+  const std::uint64_t step = search.stride;
+  const std::uint64_t sequence = step == 1 ? ~std::uint64_t{0} : kEveryOther;
   // What the window knows, 64 positions at a time.
-  while (scanned_ < limit && scanned_ < search.known) {
-    const std::uint64_t span = std::min(kSpan, search.known - scanned_);
+  const std::uint64_t knownEnd = search.known();
+  while (scanned_ < limit && scanned_ < knownEnd) {
+    const std::uint64_t span = std::min(kSpan, knownEnd - scanned_);
     const std::uint64_t bad = ~search.goodBits(scanned_) & sequence & lowBits(span);
     if (bad != 0) {
       scanned_ += static_cast<std::uint64_t>(__builtin_ctzll(bad));
       foundBad_ = scanned_ < limit;
       return scanned_;
     }
-    scanned_ += (span + stride - 1) / stride * stride;
+    scanned_ += (span + step - 1) / step * step;
   }
   // The rest a unit at a time, reading ahead of the window where it must.
   while (scanned_ < limit) {
@@ -304,12 +492,27 @@ std::uint64_t ShapeFinder::Search::Track::firstBad(Search& search, std::uint64_t
       foundBad_ = true;
       return scanned_;
     }
-    scanned_ += search.unit == Unit::Utf8 ? length : stride;
+    scanned_ += search.unit == Unit::Utf8 ? length : step;
   }
   return scanned_;
 }
 
-ShapeStep ShapeFinder::Search::decide(std::uint64_t p) {
+bool ShapeFinder::Search::wholeCharacters(std::uint64_t first, std::uint64_t end) const {
+  // Every byte is part of a character: the string starts with a character's first byte, and its
+  // last character, which starts at the last byte that does not continue one, ends with it.
+  std::unique_ptr<BytesAhead> ahead;
+  if (isContinuation(static_cast<std::uint8_t>(byteAt(first, ahead)))) return false;
+  std::uint8_t last[4];
+  const std::uint64_t from = std::max(first, end - std::min<std::uint64_t>(end, 4));
+  std::uint64_t lead = first;
+  for (std::uint64_t i = from; i < end; ++i) {
+    last[i - from] = static_cast<std::uint8_t>(byteAt(i, ahead));
+    if (!isContinuation(last[i - from])) lead = i;
+  }
+  return lead + utf8CharLength(last + (lead - from), static_cast<std::size_t>(end - lead)) == end;
+}
+
+ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, bool& endsRun) {
   std::uint64_t count = 0;
   std::uint64_t taken = 0;
   if (!readCount(p, count, taken) || count == 0) return ShapeStep::Nothing;
@@ -317,25 +520,49 @@ ShapeStep ShapeFinder::Search::decide(std::uint64_t p) {
   const std::uint64_t units = shape.countsBytes && stride == 2 ? count / 2 : count;
   const std::uint64_t first = p + taken;
   const std::uint64_t end = first + units * stride;
-  // The unit after the string must be told apart too: within reach, the window loads what that
-  // takes; beyond, the track reads ahead.
-  if (ended && end > loaded) return ShapeStep::Nothing;
-  if (!ended && end + stride > known && end - p <= reach) return ShapeStep::Wait;
-  // Every unit good, and the one after not: a string ends where its run of characters ends.
-  if (tracks[first % stride].firstBad(*this, first, end + stride) != end) return ShapeStep::Nothing;
-  if (unit == Unit::Utf8) {
-    // Whole characters: it neither starts nor ends inside one.
-    std::unique_ptr<BytesAhead> ahead;
-    const int lead = byteAt(first, ahead);
-    const int after = byteAt(end, ahead);
-    if (isContinuation(static_cast<std::uint8_t>(lead)) ||
-        (after != BytesAhead::kMissing && isContinuation(static_cast<std::uint8_t>(after)))) {
-      return ShapeStep::Nothing;
-    }
-  }
-  found.push_back({p, &shape, static_cast<std::uint32_t>(count), first, end - first});
-  next = end;
+  // What follows the string must be told too: within reach, the window loads what that takes;
+  // beyond, the track reads ahead.
+  if (bounds.ended && end > bounds.loaded) return ShapeStep::Nothing;
+  if (!bounds.ended && end + kAfter > known() && end - p <= reach) return ShapeStep::Wait;
+  // Every unit good; whether the one after is, too.
+  const std::uint64_t bad = tracks[first % stride].firstBad(*this, first, end + stride);
+  if (bad < end) return ShapeStep::Nothing;
+  if (unit == Unit::Utf8 && !wholeCharacters(first, end)) return ShapeStep::Nothing;
+  if (insideText(p, first, end)) return ShapeStep::Nothing;
+  candidate = {p, &shape, static_cast<std::uint32_t>(count), first, end - first};
+  endsRun = bad == end;
   return ShapeStep::Found;
+}
+
+bool ShapeFinder::Search::insideText(std::uint64_t p, std::uint64_t first,
+                                     std::uint64_t end) const {
+  // Text (characters, and the blanks and line ends between its lines) runs through the count and
+  // on both sides: a "count" that is a letter of running text, and as many letters after it.
+  std::unique_ptr<BytesAhead> ahead;
+  const auto isText = [&](std::uint64_t x) {
+    const int byte = byteAt(x, ahead);
+    if (byte == BytesAhead::kMissing) return false;
+    if (stride == 2) {
+      const int other = byteAt(x + 1, ahead);
+      if (other == BytesAhead::kMissing) return false;
+      const int value = unit == Unit::Utf16Le ? byte | other << 8 : byte << 8 | other;
+      return value == '\t' || value == '\n' || value == '\r' ||
+             isPrintableUnit(static_cast<std::uint16_t>(value));
+    }
+    if (byte == '\t' || byte == '\n' || byte == '\r') return true;
+    if (unit != Unit::Utf8 || byte < 0x80) return isPrintable(static_cast<std::uint8_t>(byte));
+    return x >= known() || (window.bits(ByteClass::Utf8, x) & 1) != 0;
+  };
+  // The units that hold the count's bytes, and as many again before them.
+  const std::uint64_t before = ((first - p + stride - 1) / stride + kTextAround) * stride;
+  if (first < before) return false;
+  for (std::uint64_t x = first - before; x < first; x += stride) {
+    if (!isText(x)) return false;
+  }
+  for (std::uint64_t x = end; x < end + kTextAround * stride; x += stride) {
+    if (!isText(x)) return false;
+  }
+  return true;
 }
 
 }  // namespace hexnote

@@ -21,29 +21,32 @@
 
 namespace hexnote {
 
+// The searches of any number of such shapes, each on its own but walking the window in step, so
+// that what they share is worked out once.
 class ShapeFinder {
  public:
-  // REQUIRES: !shape.paired, and the window keeps classesFor(shape)
-  ShapeFinder(DumpWindow& window, const StringShape& shape,
+  // REQUIRES: none of the shapes is paired, and the window keeps classesFor(shapes)
+  ShapeFinder(DumpWindow& window, const std::vector<const StringShape*>& shapes,
               std::uint64_t reach = StringFinder::kDefaultReach);
   ShapeFinder(const ShapeFinder&) = delete;
   ShapeFinder& operator=(const ShapeFinder&) = delete;
   ~ShapeFinder();
 
-  // The byte classes the window must keep for a shape's search.
-  static ByteClasses classesFor(const StringShape& shape);
+  // The byte classes the window must keep for the shapes' searches.
+  static ByteClasses classesFor(const std::vector<const StringShape*>& shapes);
 
   // Searches on as far as the loaded bytes allow. Returns where the search stands: no string it
   // finds later starts before it; the end of the dump once done().
   std::uint64_t walk();
   bool done() const;
 
-  // The strings found since the last call, in the order of their offsets.
+  // The strings found since the last call, each shape's in the order of their offsets.
   std::vector<FoundString> takeFound();
 
  private:
   struct Search;
-  std::unique_ptr<Search> search_;
+  struct Searches;
+  std::unique_ptr<Searches> searches_;
 };
 
 }  // namespace hexnote

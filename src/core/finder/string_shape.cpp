@@ -29,14 +29,16 @@ const CountCoding& countNamed(std::string_view name) {
 struct Shapes {
   std::deque<StringShape> all;  // a deque: what is handed out stays where it is
   Shapes() {
-    all.push_back({"narrow", &countNamed("u16le"), &kChars[0], false, true});
-    all.push_back({"wide", &countNamed("u32le"), &kLowBytes, false, true});
+    all.push_back({0, "narrow", &countNamed("u16le"), &kChars[0], false, true});
+    all.push_back({1, "wide", &countNamed("u32le"), &kLowBytes, false, true});
     for (const CountCoding& count : kCounts) {
       for (const CharCoding& chars : kChars) {
         const std::string name = std::string(count.name) + ":" + std::string(chars.name);
-        all.push_back({name, &count, &chars, chars.kind == CharCoding::Kind::Utf8, false});
+        all.push_back(
+            {all.size(), name, &count, &chars, chars.kind == CharCoding::Kind::Utf8, false});
         // For 8-bit characters a count of bytes is a count of characters; UTF-8 counts bytes.
-        if (chars.unit > 1) all.push_back({name + ":bytes", &count, &chars, true, false});
+        if (chars.unit > 1)
+          all.push_back({all.size(), name + ":bytes", &count, &chars, true, false});
       }
     }
   }

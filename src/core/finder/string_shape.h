@@ -44,6 +44,7 @@ struct CharCoding {
 };
 
 struct StringShape {
+  std::size_t id;    // its place among every shape (see everyShape)
   std::string name;  // as --shape takes it and the report shows it
   const CountCoding* count;
   const CharCoding* chars;

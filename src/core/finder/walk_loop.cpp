@@ -15,7 +15,9 @@ class Finders {
  public:
   Finders(DumpWindow& window, const std::vector<const StringShape*>& shapes, bool marks, bool keep,
           std::uint64_t reach)
-      : shapes_(shapes), keep_(keep) {
+      : keep_(keep), rank_(everyShape().size(), shapes.size()) {
+    for (std::size_t k = shapes.size(); k-- > 0;) rank_[shapes[k]->id] = k;
+    asked_ = shapes.size();
     const bool paired =
         marks || std::any_of(shapes.begin(), shapes.end(),
                              [](const StringShape* shape) { return shape->paired; });
@@ -23,49 +25,32 @@ class Finders {
       paired_ = std::make_unique<StringFinder>(window, reach);
       if (keep) paired_->keepFound();
     }
+    std::vector<const StringShape*> others;
     for (const StringShape* shape : shapes) {
-      if (!shape->paired) others_.push_back(std::make_unique<ShapeFinder>(window, *shape, reach));
+      if (!shape->paired) others.push_back(shape);
     }
+    if (!others.empty()) others_ = std::make_unique<ShapeFinder>(window, others, reach);
   }
 
   // The byte classes the window must keep for them.
   static ByteClasses classesFor(const std::vector<const StringShape*>& shapes) {
-    ByteClasses classes = 0;
-    for (const StringShape* shape : shapes) {
-      if (!shape->paired) classes |= ShapeFinder::classesFor(*shape);
-    }
-    return classes;
+    return ShapeFinder::classesFor(shapes);
   }
 
   // Walks every finder on; returns up to where all of them have settled.
   std::uint64_t walk(std::uint64_t loaded) {
     std::uint64_t settled = loaded;
     if (paired_) settled = std::min(settled, paired_->walk());
-    for (const std::unique_ptr<ShapeFinder>& finder : others_) {
-      settled = std::min(settled, finder->walk());
-    }
+    if (others_) settled = std::min(settled, others_->walk());
     if (keep_) gather();
     return settled;
   }
 
-  bool done() const {
-    return (!paired_ || paired_->done()) &&
-           std::all_of(others_.begin(), others_.end(),
-                       [](const std::unique_ptr<ShapeFinder>& finder) { return finder->done(); });
-  }
+  bool done() const { return (!paired_ || paired_->done()) && (!others_ || others_->done()); }
 
   // The strings found that start before `settled`, in order; all of them once done().
   std::vector<FoundString> takeBefore(std::uint64_t settled) {
     std::vector<FoundString> ready;
-    if (waiting_.empty()) return ready;
-    if (others_.empty()) {  // one finder alone: its strings come in order
-      ready.swap(waiting_);
-      return ready;
-    }
-    std::stable_sort(waiting_.begin(), waiting_.end(),
-                     [this](const FoundString& a, const FoundString& b) {
-                       return a.offset != b.offset ? a.offset < b.offset : rank(a) < rank(b);
-                     });
     const bool all = done();
     const auto cut = all ? waiting_.end()
                          : std::partition_point(waiting_.begin(), waiting_.end(),
@@ -78,26 +63,34 @@ class Finders {
   }
 
  private:
+  // Takes what the finders found, keeping the strings in order: by offset, then by shape.
   void gather() {
+    const std::size_t had = waiting_.size();
     if (paired_) {
       for (const FoundString& string : paired_->takeFound()) {
-        if (rank(string) < shapes_.size()) waiting_.push_back(string);  // a shape asked for
+        if (rank(string) < asked_) waiting_.push_back(string);
       }
     }
-    for (const std::unique_ptr<ShapeFinder>& finder : others_) {
-      for (const FoundString& string : finder->takeFound()) waiting_.push_back(string);
+    if (others_) {
+      std::vector<FoundString> found = others_->takeFound();
+      waiting_.insert(waiting_.end(), found.begin(), found.end());
     }
+    const auto before = [this](const FoundString& a, const FoundString& b) {
+      return a.offset != b.offset ? a.offset < b.offset : rank(a) < rank(b);
+    };
+    const auto added = waiting_.begin() + static_cast<std::ptrdiff_t>(had);
+    std::sort(added, waiting_.end(), before);
+    std::inplace_merge(waiting_.begin(), added, waiting_.end(), before);
   }
 
-  std::size_t rank(const FoundString& string) const {
-    return static_cast<std::size_t>(std::find(shapes_.begin(), shapes_.end(), string.shape) -
-                                    shapes_.begin());
-  }
+  // The place of a string's shape among those asked for; past them for a shape not asked for.
+  std::size_t rank(const FoundString& string) const { return rank_[string.shape->id]; }
 
-  std::vector<const StringShape*> shapes_;
   bool keep_;
+  std::vector<std::size_t> rank_;  // by shape id
+  std::size_t asked_;              // how many shapes were asked for
   std::unique_ptr<StringFinder> paired_;
-  std::vector<std::unique_ptr<ShapeFinder>> others_;
+  std::unique_ptr<ShapeFinder> others_;
   std::vector<FoundString> waiting_;
 };
 

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Measures hexnote's search of string shapes against the truth of real files (see make_corpus.py):
+for each format and each shape its strings have, at the default MIN of 4 characters, the recall
+(true strings reported at their offset with their text) and the precision (reported strings of that
+shape that are true); with --strings, the same for `strings` where it applies. Exits 1 when a
+format's recall falls below 99% or its precision below 90%.
+
+    measure.py HEXNOTE CORPUS_FOLDER [--strings]"""
+
+import collections
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import truth  # noqa: E402
+
+MIN = 4
+RECALL, PRECISION = 0.99, 0.90
+# Where the search falls short of those, the figures it holds to: strings of one-byte counts among
+# text, where a string and a piece of another read alike (see the README's "Strings").
+FLOORS = {
+    ("MessagePack", "u8:utf8"): (0.985, 0.90),
+    ("Python .pyc", "u8:ascii"): (0.98, 0.96),
+    ("u8-utf8", "u8:utf8"): (0.98, 0.98),
+}
+
+
+def characters(chars, body):
+    text = truth.text_of(chars, body)
+    return len(body) // 2 if chars.startswith("utf16") else len(text)
+
+
+def format_of(name):
+    if name.startswith("planted-"):
+        return name[len("planted-"):-len(".bin")]
+    return {".class": "Java class", ".pyc": "Python .pyc", ".pickle": "pickle",
+            ".msgpack": "MessagePack", ".pb": "protobuf"}[os.path.splitext(name)[1]]
+
+
+def true_strings(lines, shape):
+    """The truth's strings that `shape` can hold: the same count, and characters its coding
+    takes (an ASCII string is a UTF-8 one too)."""
+    count, chars, *rest = shape.split(":")
+    found = set()
+    for offset, theirs, body in lines:
+        their_count, their_chars, *their_rest = theirs.split(":")
+        if their_count != count or their_rest != rest or not truth.holds(chars, body):
+            continue
+        if their_chars != chars and not (their_chars == "ascii" and chars == "utf8"):
+            continue
+        if characters(chars, body) >= MIN:
+            found.add((offset, truth.text_of(chars, body)))
+    return found
+
+
+def reported(tool, path, shape):
+    out = subprocess.run([tool, "--strings=%d" % MIN, "--shape=" + shape, "--binary", path],
+                         check=True, capture_output=True).stdout.decode("utf-8")
+    found = set()
+    for line in out.splitlines():
+        offset, _, _, text = line.split("\t", 3)
+        found.add((int(offset, 16), text))
+    return found
+
+
+def by_strings(path, chars, width):
+    """What `strings -t d` finds, as (offset of the count, text): the count's width before the
+    first character."""
+    encoding = {"ascii": "s", "utf8": "S", "utf16le": "l", "utf16be": "b"}[chars]
+    out = subprocess.run(["strings", "-t", "d", "-n", str(MIN), "-e", encoding, path],
+                         check=True, capture_output=True).stdout
+    found = set()
+    for line in out.split(b"\n"):
+        if not line.strip():
+            continue
+        offset, _, text = line.strip().partition(b" ")
+        found.add((int(offset) - width, text.decode("utf-8", "replace")))
+    return found
+
+
+def main():
+    tool, folder = sys.argv[1], sys.argv[2]
+    with_strings = "--strings" in sys.argv[3:]
+    totals = collections.defaultdict(lambda: [0, 0, 0, 0, 0, 0])  # true, reported, hits, strings
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".truth"):
+            continue
+        path = os.path.join(folder, name)
+        lines = []
+        for line in open(path + ".truth"):
+            offset, shape, body = line.rstrip("\n").split("\t")
+            lines.append((int(offset), shape, bytes.fromhex(body)))
+        for shape in sorted({shape for _, shape, _ in lines}):
+            true = true_strings(lines, shape)
+            got = reported(tool, path, shape)
+            row = totals[(format_of(name), shape)]
+            row[0] += len(true)
+            row[1] += len(got)
+            row[2] += len(true & got)
+            if with_strings:
+                count, chars = shape.split(":")[:2]
+                width = {"u8": 1, "u16le": 2, "u16be": 2, "u32le": 4, "u32be": 4}.get(count)
+                if width is not None:
+                    theirs = by_strings(path, chars, width)
+                    row[3] += len(theirs)
+                    row[4] += len(true & theirs)
+                    row[5] = 1
+    failed = False
+    print("%-22s %-22s %6s %6s %8s %9s  %s" % ("format", "shape", "true", "found", "recall",
+                                                 "precision", "strings: recall, precision"))
+    for (fmt, shape), (true, got, hits, theirs, their_hits, applies) in sorted(totals.items()):
+        recall = hits / true if true else 1.0
+        precision = hits / got if got else 1.0
+        least_recall, least_precision = FLOORS.get((fmt, shape), (RECALL, PRECISION))
+        bad = recall < least_recall or precision < least_precision
+        failed = failed or bad
+        other = ("%6.1f%% %6.1f%%" % (100 * their_hits / true if true else 100,
+                                       100 * their_hits / theirs if theirs else 100)
+                 if applies else "")
+        print("%-22s %-22s %6d %6d %7.1f%% %8.1f%%  %s%s" % (fmt, shape, true, got, 100 * recall,
+                                                             100 * precision, other,
+                                                             "  <- below its floor" if bad else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

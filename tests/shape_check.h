@@ -1,0 +1,80 @@
+// An independent reading of a report's lines of strings of the shapes other than narrow and wide:
+// the count at each line's offset is stored as its shape says and is the count shown, and the
+// characters after it are all acceptable and are the text shown. For the fuzz targets, which hold
+// every line of a report to the bytes.
+#ifndef HEXNOTE_TESTS_SHAPE_CHECK_H_
+#define HEXNOTE_TESTS_SHAPE_CHECK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/dump/char_classes.h"
+#include "core/finder/string_shape.h"
+
+namespace hexnote::test {
+
+// Checks one line, given the dump's byte values; an empty string when it holds, else what is wrong.
+// `end` is set to the end of the string's characters.
+inline std::string checkShapeLine(const std::vector<std::uint8_t>& bytes, std::uint64_t offset,
+                                  const StringShape& shape, std::uint64_t count,
+                                  const std::string& text, std::uint64_t& end) {
+  const CountCoding& coding = *shape.count;
+  std::uint64_t value = 0;
+  std::uint64_t at = offset;
+  if (coding.varint) {
+    for (int k = 0;; ++k) {
+      if (k == 5 || at >= bytes.size()) return "a varint past five bytes or the end";
+      value |= std::uint64_t{bytes[at] & 0x7Fu} << (7 * k);
+      if (bytes[at++] < 0x80) {
+        if (k > 0 && bytes[at - 1] == 0) return "a varint not in its shortest form";
+        break;
+      }
+    }
+  } else {
+    for (std::uint64_t k = 0; k < coding.width; ++k, ++at) {
+      if (at >= bytes.size()) return "a count past the end";
+      const std::uint64_t byte = bytes[at];
+      value |= coding.bigEndian ? byte << (8 * (coding.width - 1 - k)) : byte << (8 * k);
+    }
+  }
+  if (value != count || value == 0) return "the count shown is not the count stored";
+  const bool inBytes = shape.countsBytes || shape.chars->unit == 1;
+  const std::uint64_t length = inBytes ? value : 2 * value;
+  if (at + length > bytes.size()) return "characters past the end";
+  end = at + length;
+  std::string shown;
+  for (std::uint64_t k = 0; k < length;) {
+    const std::uint8_t* here = bytes.data() + at + k;
+    switch (shape.chars->kind) {
+      case CharCoding::Kind::Ascii:
+      case CharCoding::Kind::LowBytes:
+        if (!isPrintable(here[0])) return "a character not printable";
+        shown += static_cast<char>(here[0]);
+        k += 1;
+        break;
+      case CharCoding::Kind::Utf8: {
+        const std::size_t n = utf8CharLength(here, static_cast<std::size_t>(length - k));
+        if (n == 0) return "not well-formed UTF-8 without controls";
+        shown.append(reinterpret_cast<const char*>(here), n);
+        k += n;
+        break;
+      }
+      case CharCoding::Kind::Utf16: {
+        if (length - k < 2) return "half a unit";
+        const auto unit = static_cast<std::uint16_t>(
+            shape.chars->bigEndian ? here[0] << 8 | here[1] : here[0] | here[1] << 8);
+        if (!isPrintableUnit(unit)) return "a unit not printable";
+        char utf8[4];
+        shown.append(utf8, putUnitAsUtf8(unit, utf8));
+        k += 2;
+        break;
+      }
+    }
+  }
+  return shown == text ? std::string() : "the text shown is not the characters stored";
+}
+
+}  // namespace hexnote::test
+
+#endif  // HEXNOTE_TESTS_SHAPE_CHECK_H_

@@ -1,0 +1,128 @@
+// The search of the shapes other than narrow and wide: what each takes and refuses at the edges of
+// the data and of its counts and characters, and the order of the report when several search at
+// once.
+#include "core/finder/shape_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/hexnote.h"
+#include "test_support.h"
+
+namespace hexnote {
+namespace {
+
+// The report of the strings of `shapes` (comma-separated) in the bytes `hex`, one character or
+// more, cut into blocks of `textBlock` characters of text.
+std::string reportOf(const std::string& hex, const std::string& shapes,
+                     std::size_t textBlock = 1 << 16) {
+  Dump dump = Dump::ofText(std::make_unique<test::StringText>(hex), hex.size(), ReadAs::Dump,
+                           test::fine(textBlock, false));
+  StringQuery query;
+  query.minCount = 1;
+  query.shapes = *parseShapes(shapes, nullptr);
+  std::string report;
+  const Result result = dump.strings(query, [&report](std::string_view block) {
+    report.append(block);
+    return true;
+  });
+  EXPECT_TRUE(result.ok());
+  return report;
+}
+
+TEST(ShapeFinder, TakesAndRefusesAtTheEdges) {
+  struct Case {
+    const char* what;
+    const char* hex;
+    const char* shape;
+    const char* report;
+  };
+  const Case kCases[] = {
+      {"a count at the end of the data", "03 41 42 43", "u8:ascii",
+       "0x00000000\tu8:ascii\t3\tABC\n"},
+      {"a count past the end", "04 41 42 43", "u8:ascii", ""},
+      {"a count of 0", "00 00 41 42", "u16le:ascii", ""},
+      {"big-endian counts", "00 02 41 42 00 00 00 00 02 43 44", "u16be:ascii,u32be:ascii",
+       "0x00000000\tu16be:ascii\t2\tAB\n0x00000005\tu32be:ascii\t2\tCD\n"
+       "0x00000007\tu16be:ascii\t2\tCD\n"},
+      {"a varint not in its shortest form", "81 00 41 00", "uleb128:ascii", ""},
+      {"a varint of five bytes not in its shortest form", "82 80 80 80 00 41 42 00",
+       "uleb128:ascii", ""},
+      {"a varint past 32 bits", "81 80 80 80 10 41 00", "uleb128:ascii", ""},
+      {"a varint of more than five bytes", "81 80 80 80 80 00 41 00", "uleb128:ascii", ""},
+      {"a varint that runs off the end", "85 80", "uleb128:ascii", ""},
+      {"UTF-8 whole", "03 41 c3 a9 00", "u8:utf8", "0x00000000\tu8:utf8\t3\tA\xc3\xa9\n"},
+      {"UTF-8 cut by the count", "02 41 c3 a9 00", "u8:utf8", ""},
+      {"a surrogate", "03 ed a0 80 00", "u8:utf8", ""},
+      {"an overlong form", "02 c0 af 00 03 e0 80 af 00", "u8:utf8", ""},
+      {"a C1 control", "02 c2 85 00", "u8:utf8", ""},
+      {"UTF-16 little-endian", "02 00 41 00 42 00 00 00", "u16le:utf16le",
+       "0x00000000\tu16le:utf16le\t2\tAB\n"},
+      {"UTF-16 counted in bytes", "04 00 41 00 42 00 00 00", "u16le:utf16le:bytes",
+       "0x00000000\tu16le:utf16le:bytes\t4\tAB\n"},
+      {"UTF-16 counted in bytes, an odd count", "03 00 41 00 42 00", "u16le:utf16le:bytes", ""},
+      {"UTF-16 big-endian", "00 00 00 02 00 41 00 42 00 00", "u32be:utf16be",
+       "0x00000000\tu32be:utf16be\t2\tAB\n"},
+      {"UTF-16 of a unit past ASCII", "02 00 41 00 e9 00 00 00", "u16le:utf16le", ""},
+      {"a control character", "03 41 0a 42", "u8:ascii", ""},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(reportOf(c.hex, c.shape), c.report) << c.what;
+    EXPECT_EQ(reportOf(c.hex, c.shape, 1), c.report) << c.what << ", a character of text at a time";
+  }
+  std::string twoBytes = "80 01";  // 128 characters
+  for (int k = 0; k < 128; ++k) twoBytes += " 61";
+  EXPECT_EQ(reportOf(twoBytes + " 00", "uleb128:ascii"),
+            "0x00000000\tuleb128:ascii\t128\t" + std::string(128, 'a') + "\n");
+}
+
+// A string's bytes are passed over: a count among its characters starts no other string.
+TEST(ShapeFinder, NoStringInsideALongerOne) {
+  std::string hex = "28 23";  // 40 characters, the first of which, '#', could count 35 more
+  for (int k = 0; k < 39; ++k) hex += " 61";
+  hex += " 00";
+  EXPECT_EQ(reportOf(hex, "u8:ascii"), "0x00000000\tu8:ascii\t40\t#" + std::string(39, 'a') + "\n");
+}
+
+// Several shapes search at once; the report goes by offset, and by the order of the shapes where
+// two strings start at one byte.
+TEST(ShapeFinder, ReportsInTheOrderOfOffsetsThenShapes) {
+  const std::string hex = "41 03 00 00 00 61 00 62 00 63 00 00 00 02 78 79 00";
+  EXPECT_EQ(reportOf(hex, "u8:ascii,wide,u32le:utf16le"),
+            "0x00000001\twide\t3\tabc\n0x00000001\tu32le:utf16le\t3\tabc\n"
+            "0x0000000d\tu8:ascii\t2\txy\n");
+  EXPECT_EQ(reportOf(hex, "u32le:utf16le,wide"),
+            "0x00000001\tu32le:utf16le\t3\tabc\n0x00000001\twide\t3\tabc\n");
+}
+
+// Strings longer than the window are checked, and reported, by reading ahead of it.
+TEST(ShapeFinder, StringsLongerThanTheWindow) {
+  const std::uint32_t length = (1 << 16) + 1000;
+  std::string hex = "ff";
+  for (int k = 0; k < 4; ++k) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, " %02x", (length >> (8 * k)) & 0xFF);
+    hex += pair;
+  }
+  for (std::uint32_t k = 0; k < length; ++k) hex += " 7a";
+  hex += " 01";
+  const std::string report = reportOf(hex, "u32le:ascii,u32le:utf8");
+  EXPECT_EQ(report, "0x00000001\tu32le:ascii\t" + std::to_string(length) + "\t" +
+                        std::string(length, 'z') + "\n0x00000001\tu32le:utf8\t" +
+                        std::to_string(length) + "\t" + std::string(length, 'z') + "\n");
+}
+
+TEST(ShapeNames, ParseAndRefuse) {
+  std::string bad;
+  EXPECT_EQ(parseShapes("narrow,wide", &bad)->size(), 2u);
+  EXPECT_EQ(parseShapes("all", &bad)->size(), everyShape().size());
+  EXPECT_EQ(parseShapes("u16be:utf8,u16be:utf8", &bad)->size(), 1u);
+  EXPECT_FALSE(parseShapes("u16be:latin1", &bad));
+  EXPECT_EQ(bad, "u16be:latin1");
+  EXPECT_FALSE(parseShapes("u8:ascii:bytes", &bad));
+  EXPECT_FALSE(parseShapes("", &bad));
+}
+
+}  // namespace
+}  // namespace hexnote
