@@ -1,6 +1,7 @@
-// The tools' layouts: what each reads as, what a near miss reads as (the loose rules, since it does
-// not fit exactly), that a `*` line standing for gigabytes drains in bounded pieces, and that a
-// line past the start that breaks the layout makes the text unreadable.
+// The tools' layouts: what each reads as, what is set aside around them, what is refused and why,
+// what stays a loose dump, that a `*` line standing for gigabytes drains in bounded pieces, and
+// that the decoded text reads the same at any offset and stops at a line past the start that
+// breaks the layout.
 #include "core/dump/dump_layout.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +14,46 @@
 #include <vector>
 
 #include "core/dump/text_kind.h"
-#include "engine/layout_reader.h"
+#include "engine/decoded_text.h"
 #include "layout_render.h"
 #include "test_support.h"
 
 namespace hexnote {
 namespace {
 
-// The pairs a text shows, one line of text for each line of bytes, when it is in a layout.
-std::optional<std::string> decode(const std::string& text) {
-  const std::optional<Layout> layout = detectLayout(text, true);
-  if (!layout) return std::nullopt;
-  test::StringText source{text};
-  LayoutReader reader(source, *layout);
+TextVerdict judgeWhole(std::string_view text) {
+  return judgeText(text.substr(0, kSniffSize), text.size() <= kSniffSize);
+}
+
+// The pairs a text in `layout` shows, one line of text for each line of bytes; nullopt when a line
+// or the end does not fit.
+std::optional<std::string> decodeAs(const Layout& layout, std::string_view text) {
+  LayoutDecoder decoder(layout);
   std::string pairs;
-  char buffer[100];
-  for (;;) {
-    const std::int64_t got = reader.read(buffer, sizeof buffer);
-    EXPECT_GE(got, 0) << text;
-    if (got <= 0) return pairs;
-    pairs.append(buffer, static_cast<std::size_t>(got));
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (!decoder.take(text.substr(start, end - start))) return std::nullopt;
+    while (decoder.pending()) decoder.drain(pairs, ~std::size_t{0});
+    start = end + 1;
   }
+  if (!decoder.finish()) return std::nullopt;
+  while (decoder.pending()) decoder.drain(pairs, ~std::size_t{0});
+  return pairs;
 }
 
 std::string withoutLineFeeds(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
   return text;
+}
+
+// The pairs a text shows when it is taken for a layout, "loose" or "refused" otherwise.
+std::string readAs(std::string_view text, std::string* name = nullptr) {
+  const TextVerdict verdict = judgeWhole(text);
+  if (verdict.kind == TextVerdict::Kind::Loose) return "loose";
+  if (verdict.kind == TextVerdict::Kind::Refused) return "refused";
+  if (name != nullptr) *name = verdict.layout.describe();
+  return withoutLineFeeds(decodeAs(verdict.layout, text).value_or("unreadable"));
 }
 
 constexpr const char* kHexdump =
@@ -52,55 +67,71 @@ constexpr const char* kHexdumpPairs =
     "050068656c6c6f0000000000000000000000000000000000000000000000000000000000000000000000000000"
     "000000000000000000000000000000000000000000000000000003000000610062006300ff";
 
+// One dump of each layout, as its tool writes it.
 TEST(DumpLayout, EachLayoutReadsAsTheBytesItShows) {
   struct Case {
-    const char* what;
     std::string text;
-    LayoutKind kind;
-    std::string pairs;
+    const char* name;  // what messages call it
+    const char* pairs;
   };
   const Case kCases[] = {
-      {"xxd", "00000000: 0500 6865 6c6c 6f00  ..hello.\n00000008: 41                   A\n",
-       LayoutKind::Xxd, "050068656c6c6f0041"},
-      {"xxd -u -g 4 -c 6, CR LF",
-       "00000000: 05006865 6C6C  ..hell\r\n00000006: 6F             o\r\n", LayoutKind::Xxd,
+      {"00000000: 0500 6865 6c6c 6f00  ..hello.\n00000008: 41                   A\n", "xxd -c 8",
+       "050068656c6c6f0041"},
+      {"00000000: 05006865 6C6C  ..hell\r\n00000006: 6F             o\r\n", "xxd -g 4 -c 6",
        "050068656C6C6F"},
-      {"xxd -s 3 -g 1", "00000003: 65 6c 6c 6f  ello\n", LayoutKind::Xxd, "656c6c6f"},
-      {"hexdump -C with a * line", kHexdump, LayoutKind::Hexdump, kHexdumpPairs},
-      {"od -A x -t x1z",
-       "000000 05 00 68 65 6c 6c 6f 00 00 00 00 00 00 00 00 00  >..hello.........<\n"
+      {"00000003: 65 6c 6c 6f  ello\n", "xxd -g 1 -c 4", "656c6c6f"},
+      {"00000000: 65680005 006f6c6c  ..hello.\n00000008:       41           A\n", "xxd -e -c 8",
+       "050068656c6c6f0041"},
+      {kHexdump, "hexdump -C", kHexdumpPairs},
+      {"0000000 0005 6568 6c6c 006f\n0000007\n", "hexdump", "050068656c6c6f"},
+      {"0000000    0005    6568\n0000004\n", "hexdump -x", "05006865"},
+      {"0000000 000005 062550 066154 000157\n0000010\n", "od", "050068656c6c6f00"},
+      {"0000000 0005 6568\n0000004\n", "hexdump", "05006865"},
+      {"0000000 0005 6568 6c6c 0a6f 0000 0000 0000 0000\n0000016 0041\n0000017\n", "od -A d -t x2",
+       "050068656c6c6f0a000000000000000041"},
+      {"000000 05 00 68 65 6c 6c 6f 00 00 00 00 00 00 00 00 00  >..hello.........<\n"
        "000010 41 42                                            >AB<\n000012\n",
-       LayoutKind::OdText,
-       "050068656c6c6f"
-       "000000000000000000"
-       "4142"},
-      {"od -A x -t x1, last line full",
-       "000000 05 00 68 65 6c 6c 6f 00 00 00 00 00 00 00 00 00\n000010\n", LayoutKind::Od,
-       "050068656c6c6f000000000000000000"},
-      {"xxd -i",
-       "unsigned char a_bin[] = {\n  0x05, 0x00, 0x68,\n  0x69\n};\nunsigned int a_bin_len = 4;\n",
-       LayoutKind::CArray,
-       "0500686"
-       "9"},
-      {"xxd -i -u", "unsigned char x[] = {\n  0X6C, 0X6F\n};\nunsigned int x_len = 2;",
-       LayoutKind::CArray, "6C6F"},
+       "od -A x -t x1z", "050068656c6c6f0000000000000000004142"},
+      {" 05 00 68 65 6c 6c 6f 00 00 00 00 00 00 00 00 00\n 41\n", "od -A n -t x1",
+       "050068656c6c6f00000000000000000041"},
+      {"unsigned char a_bin[] = {\n  0x05, 0x00, 0x68,\n  0x69\n};\nunsigned int a_bin_len = 4;\n",
+       "xxd -i", "05006869"},
+      {"unsigned char x[] = {\n  0X6C, 0X6F\n};\nunsigned int x_len = 2;", "xxd -i", "6C6F"},
+      {"0000  05 00 68 65 6c 6c 6f 00 00 00 00 00 00 00 00 00   ..hello.........\n"
+       "0010  41                                                A\n\n"
+       "0000  42 43                                             BC\n",
+       "tshark -x",
+       "050068656c6c6f00000000000000000041"
+       "4243"},
+      {"12:00:00.000000 IP 10.0.0.1.1 > 10.0.0.2.2: UDP, length 2\n"
+       "\t0x0000:  4500 0068 656c 6c6f 2000 0000 0000 0000  E..hello........\n"
+       "\t0x0010:  41                                       A\n"
+       "12:00:01.000000 IP 10.0.0.1.1 > 10.0.0.2.2: UDP, length 0\n"
+       "\t0x0000:  4243                                     BC\n",
+       "tcpdump -X",
+       "45000068656c6c6f2000000000000000"
+       "41"
+       "4243"},
+      {"20000000 05 00 68 65  ..he\n20000004 6c 6c 6f 20  llo\n20000008 41\n",
+       "a dump of offsets and bytes", "050068656c6c6f2041"},
+      {"0x1000: 05 00 68 65 6c\n", "a dump of offsets and bytes", "050068656c"},
   };
   for (const Case& c : kCases) {
-    const std::optional<Layout> layout = detectLayout(c.text, true);
-    ASSERT_TRUE(layout.has_value()) << c.what;
-    EXPECT_EQ(layout->kind, c.kind) << c.what;
-    EXPECT_EQ(withoutLineFeeds(decode(c.text).value_or("")), c.pairs) << c.what;
+    std::string name;
+    EXPECT_EQ(readAs(c.text, &name), c.pairs) << c.text;
+    EXPECT_EQ(name, c.name) << c.text;
   }
 }
 
-// Random bytes with runs of zeros, written in each layout with random settings, read back as the
-// same bytes; and what the reader takes, written again, is the text it read.
+// Random bytes written by each tool with random settings read back as the same bytes; whatever
+// layout a text is taken for writes exactly that text for them. Where the groups of xxd -e and
+// xxd -g read two ways, the text is refused, and does read the other way too.
 TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
   std::mt19937 random(19);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
     std::vector<std::string> pairs;
-    const bool upper = random() % 2 == 0;
-    const std::size_t size = 1 + random() % 400;
+    const bool upper = random() % 4 == 0;
+    const std::size_t size = 1 + random() % 300;
     while (pairs.size() < size) {
       const std::size_t run = random() % 4 == 0 ? random() % 80 : 1;
       const unsigned value = random() % 3 == 0 ? 0 : random() % 256;
@@ -110,29 +141,106 @@ TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
     }
     pairs.resize(size);
     Layout layout;
-    layout.kind = static_cast<LayoutKind>(random() % 5);
+    const LayoutKind kinds[] = {
+        LayoutKind::Xxd,    LayoutKind::HexdumpCanonical, LayoutKind::HexdumpWords, LayoutKind::Od,
+        LayoutKind::CArray, LayoutKind::Tshark,           LayoutKind::Tcpdump};
+    layout.kind = kinds[random() % 7];
+    // The tools that write upper-case digits: xxd -u and xxd -i -u.
+    if (upper && layout.kind != LayoutKind::Xxd && layout.kind != LayoutKind::CArray) {
+      layout.kind = LayoutKind::Xxd;
+    }
     layout.upper = upper;
-    layout.firstOffset = layout.kind == LayoutKind::CArray ? 0 : random() % 3 == 0 ? random() : 0;
     layout.columns = layout.kind == LayoutKind::Xxd      ? 1 + random() % 40
                      : layout.kind == LayoutKind::CArray ? 1 + random() % 16
                                                          : 16;
     const unsigned groups[] = {1, 2, 4, 8, layout.columns};
     layout.group = groups[random() % 5];
+    layout.swapped = layout.kind == LayoutKind::Xxd && layout.group > 1 &&
+                     (layout.group & (layout.group - 1)) == 0 &&
+                     layout.columns % layout.group == 0 && random() % 2 == 0;
+    layout.wide = random() % 2 == 0;
+    layout.radix = static_cast<OdRadix>(random() % 4);
+    layout.unit = static_cast<OdUnit>(random() % 4);
+    layout.textColumn = random() % 2 == 0;
+    const bool offsets = layout.kind != LayoutKind::CArray && layout.kind != LayoutKind::Tshark &&
+                         layout.kind != LayoutKind::Tcpdump;
+    layout.firstOffset = offsets && random() % 3 == 0 ? random() % 100000 : 0;
+    if (layout.kind == LayoutKind::Od && layout.radix == OdRadix::None) layout.firstOffset = 0;
     layout.name = "data_bin";
     const bool squeeze =
-        layout.kind != LayoutKind::Xxd && layout.kind != LayoutKind::CArray && random() % 3 != 0;
+        (layout.kind == LayoutKind::HexdumpCanonical || layout.kind == LayoutKind::HexdumpWords ||
+         (layout.kind == LayoutKind::Od && layout.radix != OdRadix::None)) &&
+        random() % 3 != 0;
     const std::string text = test::renderLayout(layout, pairs, squeeze);
-    const std::optional<Layout> read = detectLayout(text, true);
-    ASSERT_TRUE(read.has_value()) << text;
-    EXPECT_EQ(read->kind, layout.kind) << text;
     std::string joined;
     for (const std::string& pair : pairs) joined += pair;
-    EXPECT_EQ(withoutLineFeeds(decode(text).value_or("")), joined) << text;
+    const TextVerdict verdict = judgeWhole(text);
+    if (verdict.kind == TextVerdict::Kind::Refused && layout.kind == LayoutKind::Od &&
+        layout.radix == OdRadix::None &&
+        (layout.unit == OdUnit::Word || layout.unit == OdUnit::OctalWord) &&
+        (pairs.size() % 2 == 1 || pairs.back() == "00")) {
+      EXPECT_NE(verdict.reason.find("a byte od added"), std::string::npos) << text;
+      continue;
+    }
+    if (verdict.kind == TextVerdict::Kind::Refused) {
+      ASSERT_EQ(layout.kind, LayoutKind::Xxd) << text;
+      EXPECT_NE(verdict.reason.find("read two ways"), std::string::npos) << text;
+      Layout other = layout;
+      other.swapped = !layout.swapped;
+      const std::optional<std::string> otherPairs = decodeAs(other, text);
+      ASSERT_TRUE(otherPairs.has_value()) << text;
+      EXPECT_NE(withoutLineFeeds(*otherPairs), joined) << text;
+      continue;
+    }
+    ASSERT_EQ(verdict.kind, TextVerdict::Kind::Layout) << layout.describe() << "\n" << text;
+    EXPECT_EQ(withoutLineFeeds(decodeAs(verdict.layout, text).value_or("")), joined) << text;
+    if (verdict.layout.kind != LayoutKind::Offsets) {
+      Layout taken = verdict.layout;
+      taken.firstOffset = layout.firstOffset;
+      EXPECT_EQ(test::renderLayout(taken, pairs, squeeze), text)
+          << "taken for " << taken.describe() << ", written by " << layout.describe();
+    }
   }
 }
 
-// Whatever does not fit a layout exactly is read by the loose rules, as it always was.
-TEST(DumpLayout, NearMissesAndLooseDumpsAreReadLoosely) {
+// Blank lines, `#` lines, comments after a line, trailing blanks, CR LF, a byte-order mark and a
+// missing last line feed, anywhere in a tool's dump, change nothing of what it shows.
+TEST(DumpLayout, NotesAndLineEndsAroundALayoutAreSetAside) {
+  const std::string texts[] = {
+      kHexdump,
+      "00000000: 0500 6865 6c6c 6f00 0000 0000 0000 0000  ..hello.........\n"
+      "00000010: 0000 0300 0000 6100 6200 6300           ......a.b.c.\n",
+      "0000000 000005 062550 066154 000157\n0000010 000003 000141\n0000014\n",
+      "unsigned char a_bin[] = {\n  0x05, 0x00, 0x68,\n  0x69\n};\nunsigned int a_bin_len = 4;\n",
+      "12:00:00.000000 IP 10.0.0.1.1 > 10.0.0.2.2: UDP, length 2\n"
+      "\t0x0000:  4500 0068 656c 6c6f 2000 0000 0000 0000  E..hello........\n"
+      "\t0x0010:  41                                       A\n",
+  };
+  for (const std::string& text : texts) {
+    const std::string expected = readAs(text);
+    ASSERT_NE(expected, "loose");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\n', start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    std::string noted = "\n# a note\n   \n";
+    std::string crlf = "\xEF\xBB\xBF";
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      noted += lines[k] + (k == 1 ? "   # about this line  \n" : "\n");
+      if (k == 1) noted += "\n  # in the middle\n\t\n";
+      crlf += lines[k] + (k + 1 < lines.size() ? "\r\n" : "");
+    }
+    noted += "# the end\n\n";
+    EXPECT_EQ(readAs(noted), expected) << noted;
+    EXPECT_EQ(readAs(crlf), expected) << crlf;
+  }
+}
+
+// A text that carries offsets but cannot be read as the bytes it shows is refused, with the line
+// and what was expected there.
+TEST(DumpLayout, TextsThatCannotBeReadAreRefusedWithTheLine) {
   const std::string hexdump = kHexdump;
   const auto replaced = [&hexdump](const std::string& from, const std::string& to) {
     std::string text = hexdump;
@@ -142,67 +250,101 @@ TEST(DumpLayout, NearMissesAndLooseDumpsAreReadLoosely) {
   struct Case {
     const char* what;
     std::string text;
+    std::uint64_t line;
+    const char* reason;
   };
   const Case kCases[] = {
-      {"a wrong offset", replaced("00000040 ", "00000050 ")},
-      {"an offset not a whole number of lines after a *", replaced("00000040 ", "00000048 ")},
+      {"groups that read two ways", "00000000: 00000001 00000002                    ........\n", 1,
+       "its groups read two ways, as xxd -g 4 and as xxd -e (its text column shows no letter to "
+       "tell): dump it again with xxd -g 1"},
+      {"an offset inside a line after a * line", replaced("00000040 ", "00000048 "), 4,
+       "an offset that is not a whole number of lines after the * line"},
+      {"a wrong offset", replaced("00000040 ", "00000050 "), 5,
+       "the line should start at 00000060"},
+      {"an offset after the line before's end", replaced("00000010 ", "00000020 "), 2,
+       "the line should start at 00000010"},
       {"a short line in the middle",
-       "00000000: 0500 6865  ..he\n00000004: 6c        l\n00000005: 6c6f      lo\n"},
-      {"a missing |", replaced("|..|", "|..")},
-      {"a * at the start", "*\n" + hexdump},
-      {"two * lines in a row", replaced("*\n", "*\n*\n")},
-      {"no end line", hexdump.substr(0, hexdump.rfind("00000052"))},
-      {"a wrong text column", replaced("|..hello", "|..hellO")},
-      {"a pair of another case", replaced("6c 6c 6f", "6C 6c 6f")},
-      {"one blank too many", replaced("00 ff ", "00 ff  ")},
-      {"xxd with a * line", "00000000: 0000  ..\n*\n"},
-      {"xxd with the wrong group width", "00000000: 0500 68 65  ..he\n"},
-      {"od with an end line that does not add up", "000000 41 42\n000003\n"},
+       "00000000: 0500 6865  ..he\n00000004: 6c         l\n00000005: 6c6f       lo\n", 3,
+       "a line after a short one"},
+      {"a * at the start", "*\n" + hexdump, 1, "a * line where hexdump -C writes none"},
+      {"two * lines in a row", replaced("*\n", "*\n*\n"), 4,
+       "a * line where hexdump -C writes none"},
+      {"no end line", hexdump.substr(0, hexdump.rfind("00000052")), 5,
+       "the dump ends before the line of its end offset"},
+      {"a wrong text column", replaced("|..hello", "|..hellO"), 1,
+       "not a line of hexdump -C as it writes it"},
+      {"a pair of another case", replaced("6c 6c 6f", "6C 6c 6f"), 1,
+       "digits of another case than the lines before"},
+      {"a title before a dump", "Memory at 0x1000:\n" + hexdump, 1, "not a line of hexdump -C"},
+      {"xxd with a * line", "00000000: 0000  ..\n*\n", 2, "a * line where xxd -c 2 writes none"},
+      {"od's end line that does not add up", "000000 41 42\n000003\n", 2,
+       "the end line should say 2"},
+      {"od -A n with a * line", " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n*\n 41\n", 2,
+       "a * line in a dump without offsets to tell what it stands for: dump it again with od -v"},
       {"xxd -i with the wrong length",
-       "unsigned char a[] = {\n  0x05, 0x00\n};\nunsigned int a_len = 3;\n"},
-      {"xxd -i with 0X and lower-case digits",
-       "unsigned char a[] = {\n  0X6c\n};\nunsigned int a_len = 1;\n"},
-      {"a loose dump", "05 00 68 65 6c 6c 6f\n"},
-      {"a listing", "0x05, 0x00,  # String[5]: \"hello\"\n0x68, 0x65, 0x6c, 0x6c, 0x6f, "},
-      {"bare digits", "000000 00 00\n"},
-      {"an od end line alone", "000000\n"},
-      {"empty", ""},
+       "unsigned char a[] = {\n  0x05, 0x00\n};\nunsigned int a_len = 3;\n", 4,
+       "the array's length should be 2"},
+      {"offsets that skip bytes", "1000: 05 00 68 65\n1008: 00 00 00 61\n", 2,
+       "the line should start at 00001004"},
+      {"a line of no layout", "0x1000: 05 00 6g\n", 1,
+       "a line that starts with an offset but fits no dump hexnote reads"},
   };
-  for (const Case& c : kCases) EXPECT_FALSE(detectLayout(c.text, true).has_value()) << c.what;
+  for (const Case& c : kCases) {
+    const TextVerdict verdict = judgeWhole(c.text);
+    EXPECT_EQ(verdict.kind, TextVerdict::Kind::Refused) << c.what;
+    EXPECT_EQ(verdict.line, c.line) << c.what;
+    EXPECT_EQ(verdict.reason, c.reason) << c.what;
+  }
 }
 
-// A line that breaks the layout past what it was recognised from: unreadable, never half read.
-TEST(DumpLayout, ABreakPastTheStartMakesTheTextUnreadable) {
-  std::string text;
-  char line[80];
-  for (unsigned row = 0; row < 4000; ++row) {
-    std::snprintf(line, sizeof line,
-                  "%08x: 4142 4344 4546 4748 494a 4b4c 4d4e 4f50  ABCDEFGHIJKLMNOP\n", row * 16);
-    text += line;
+// What carries no offsets is a loose dump, read as it always was: the tool's own listing, pairs,
+// words of digits, a text of notes.
+TEST(DumpLayout, LooseDumpsStayLoose) {
+  const char* kTexts[] = {
+      "05 00 68 65 6c 6c 6f\n",
+      "0x05, 0x00,  # String[5]: \"hello\"\n0x68, 0x65, 0x6c, 0x6c, 0x6f, ",
+      "050068656c6c6f0300000061006200630000000000000000000000000000000000\n",
+      "0500 6865 6c6c 6f00\n",
+      "0000 05 00 68 65\n",  // a first word of four digits, one line: maybe bytes too
+      "# only notes\n\n",
+      "",
+      "A0 B1\r\nC2\r\n",
+  };
+  for (const char* text : kTexts) EXPECT_EQ(readAs(text), "loose") << text;
+}
+
+// The tools' whole output for no bytes shows no bytes.
+TEST(DumpLayout, AToolsOutputForNoBytesIsEmpty) {
+  const char* kTexts[] = {
+      "0000000\n",   // od
+      "000000\n",    // od -A x -t x1z
+      "00000005\n",  // hexdump -C -s 5 of less
+      "unsigned char empty_bin[] = {\n};\nunsigned int empty_bin_len = 0;\n",  // xxd -i
+  };
+  for (const char* text : kTexts) EXPECT_EQ(readAs(text), "") << text;
+}
+
+// Whether a text is read never depends on its size: a dump of offsets is one above 64 KiB as below.
+TEST(DumpLayout, TheVerdictDoesNotDependOnTheSize) {
+  for (const unsigned rows : {4u, 8000u}) {
+    std::string text;
+    char line[80];
+    for (unsigned row = 0; row < rows; ++row) {
+      std::snprintf(line, sizeof line, "%08x 05 00 68 65 6c 6c 6f 00\n", 0x20000000 + row * 8);
+      text += line;
+    }
+    EXPECT_EQ(judgeWhole(text).kind, TextVerdict::Kind::Layout) << rows;
+    EXPECT_EQ(judgeWhole(text).layout.firstOffset, 0x20000000u) << rows;
   }
-  const std::size_t broken = text.find("00009c40:");  // row 2500, past the first 64 KiB
-  ASSERT_GT(broken, kSniffSize);
-  text[broken + 12] = '0';  // 4342: the text column no longer matches
-  const std::optional<Layout> layout =
-      detectLayout(std::string_view(text).substr(0, kSniffSize), false);
-  ASSERT_TRUE(layout.has_value());
-  test::StringText source{text};
-  LayoutReader reader(source, *layout);
-  char buffer[4096];
-  std::int64_t got = 0;
-  std::uint64_t read = 0;
-  while ((got = reader.read(buffer, sizeof buffer)) > 0) read += static_cast<std::uint64_t>(got);
-  EXPECT_EQ(got, -1);
-  EXPECT_EQ(read, 2500u * 33);  // the lines before the break, and not one more
 }
 
 // A * line may stand for gigabytes: what it shows comes out in bounded pieces.
 TEST(DumpLayout, AStarLineDrainsInBoundedPieces) {
   const std::string text =
       "000000 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n*\n4000000\n";  // 64 MiB
-  const std::optional<Layout> layout = detectLayout(text, true);
-  ASSERT_TRUE(layout.has_value());
-  LayoutDecoder decoder(*layout);
+  const TextVerdict verdict = judgeWhole(text);
+  ASSERT_EQ(verdict.kind, TextVerdict::Kind::Layout);
+  LayoutDecoder decoder(verdict.layout);
   std::uint64_t rows = 0;
   std::size_t largest = 0;
   for (std::size_t start = 0; start < text.size();) {
@@ -219,6 +361,82 @@ TEST(DumpLayout, AStarLineDrainsInBoundedPieces) {
   EXPECT_TRUE(decoder.finish());
   EXPECT_EQ(rows, (std::uint64_t{64} << 20) / 16);
   EXPECT_LE(largest, (1u << 16) + 33);
+}
+
+// A dump of a few MiB with `*` lines: what the decoded text gives, read from its start in one go.
+std::string readAllOf(DecodedText& text) {
+  std::string all;
+  char buffer[1 << 16];
+  std::int64_t got = 0;
+  while ((got = text.readAt(all.size(), buffer, sizeof buffer)) > 0) {
+    all.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(got, 0);
+  return all;
+}
+
+// The engine's readers read the decoded text at their own offsets, ahead and back: each read gives
+// what reading from the start gives there.
+TEST(DecodedText, ReadsTheSameAtAnyOffset) {
+  std::mt19937 random(7);
+  std::vector<std::string> pairs;
+  while (pairs.size() < (std::size_t{3} << 20)) {
+    const std::size_t run = random() % 8 == 0 ? 16 * (random() % 2000) : 1;
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x",
+                  static_cast<unsigned>(random() % 5 == 0 ? 0 : random() % 256));
+    pairs.insert(pairs.end(), run, pair);
+  }
+  Layout layout;
+  layout.kind = LayoutKind::HexdumpCanonical;
+  const std::string dump = test::renderLayout(layout, pairs, true);
+  test::StringText source{dump};
+  DecodedText whole(source, layout);
+  const std::string expected = readAllOf(whole);
+  ASSERT_EQ(withoutLineFeeds(expected).size(), 2 * pairs.size());
+
+  DecodedText text(source, layout);
+  std::vector<char> buffer(100000);
+  for (int read = 0; read < 400; ++read) {
+    const std::uint64_t at = random() % expected.size();
+    const std::size_t size = 1 + random() % buffer.size();
+    const std::int64_t got = text.readAt(at, buffer.data(), size);
+    ASSERT_GT(got, 0);
+    ASSERT_EQ(std::string(buffer.data(), static_cast<std::size_t>(got)),
+              expected.substr(at, static_cast<std::size_t>(got)))
+        << "at " << at;
+  }
+  EXPECT_EQ(text.readAt(expected.size(), buffer.data(), 1), 0);
+}
+
+// A line that breaks the layout past where it was judged: the decoded text stops there, with the
+// line and the reason, never half read on.
+TEST(DecodedText, StopsAtALineThatBreaksTheLayout) {
+  std::string dump;
+  char line[80];
+  for (unsigned row = 0; row < 4000; ++row) {
+    std::snprintf(line, sizeof line,
+                  "%08x: 4142 4344 4546 4748 494a 4b4c 4d4e 4f50  ABCDEFGHIJKLMNOP\n", row * 16);
+    dump += line;
+  }
+  const std::size_t broken = dump.find("00009c40:");  // row 2500, past the first 64 KiB
+  ASSERT_GT(broken, kSniffSize);
+  dump[broken + 12] = '0';  // 4342: the text column no longer matches
+  const TextVerdict verdict = judgeWhole(dump);
+  ASSERT_EQ(verdict.kind, TextVerdict::Kind::Layout);
+  test::StringText source{dump};
+  DecodedText text(source, verdict.layout);
+  char buffer[4096];
+  std::int64_t got = 0;
+  std::uint64_t read = 0;
+  while ((got = text.readAt(read, buffer, sizeof buffer)) > 0)
+    read += static_cast<std::uint64_t>(got);
+  EXPECT_EQ(got, -1);
+  // The lines before the break, but for the last, which waits for the next to tell whether its
+  // bytes are all bytes; and not one more.
+  EXPECT_EQ(read, 2499u * 33);
+  EXPECT_EQ(text.failedLine(), 2501u);
+  EXPECT_EQ(text.failure(), "not a line of xxd as it writes it");
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ same_file "large file" "$work/lines.txt" "$work/one.txt"
 
 # Help and version, only as the single argument; otherwise they are part of a file name.
 help=$("$tool" --help)
-[ $? = 0 ] && [[ "$help" == "Usage: hexnote FILE"* ]] && ok || bad "--help: '$help'"
+[ $? = 0 ] && [[ "$help" == "Usage: hexnote [--loose] FILE"* ]] && ok || bad "--help: '$help'"
 [ "$("$tool" -h)" = "$help" ] && ok || bad "-h differs from --help"
 expect "version" 0 "hexnote 0.2.0" -- "$tool" --version
 printf '41' >"$work/--help.txt"
@@ -171,40 +171,92 @@ if command -v xxd >/dev/null; then
     bad "--strings: annotations missing from the report: $(comm -23 "$work/annotated" "$work/reported" | head -3)"
 fi
 
-# The dumps of other tools, read as the bytes they show: saved outputs of each layout give the
-# listing of the same bytes as `xxd -p` (with -u, upper-case pairs; with -s 3, the bytes from 3 on).
-for dump in "$fixtures"/layouts/save*.*; do
-  case $dump in
-    *.listing) continue ;;
-    *-s3-*) expected=$fixtures/layouts/save-s3.listing ;;
-    *-u-*) expected=$fixtures/layouts/save-u.listing ;;
-    *) expected=$fixtures/layouts/save.listing ;;
-  esac
-  name=$(basename "$dump")
-  "$tool" --stdout "$dump" >"$work/layout.out" && ok || bad "layout $name: status $?"
-  same_file "layout $name" "$work/layout.out" "$expected"
+# The dumps of other tools, read as the bytes they show: each saved output (made-by.tsv says by
+# which command) gives the listing of the bytes it shows, plain, with blank and `#` lines at its
+# start, middle and end and a comment after a line, and with CR LF line ends, a byte-order mark and
+# no last line feed.
+with_notes() {  # FILE: the file with notes added wherever a user might add them
+  awk 'BEGIN { print ""; print "# a note" }
+       { line = $0; if (NR == 2) line = line "   # about this line"; print line }
+       NR == 3 { print ""; print "  # in the middle"; print "" }
+       END { print "# the end"; print "" }' "$1"
+}
+with_crlf() {  # FILE: the file with CR LF line ends, a byte-order mark and no last line feed
+  printf '\357\273\277'
+  sed 's/$/\r/' "$1" | head -c -1
+}
+while IFS=$'\t' read -r name expected command; do
+  case $name in '#'* | '') continue ;; esac
+  dump=$fixtures/layouts/$name
+  listing=$fixtures/layouts/$expected
+  with_notes "$dump" >"$work/notes-$name"
+  with_crlf "$dump" >"$work/crlf-$name"
+  for variant in "$dump" "$work/notes-$name" "$work/crlf-$name"; do
+    "$tool" --stdout "$variant" >"$work/layout.out" && ok || bad "layout $name ($command): status $?"
+    same_file "layout $(basename "$variant") ($command)" "$work/layout.out" "$listing"
+  done
   cp "$dump" "$work/$name"
   expect "layout $name, --check" 1 "$name would change." -- "$tool" --check "$name"
   expect "layout $name, in place" 0 "" -- "$tool" "$name"
-  same_file "layout $name, in place" "$work/$name" "$expected"
-done
+  same_file "layout $name, in place" "$work/$name" "$listing"
+done <"$fixtures/layouts/made-by.tsv"
 (cd "$work" && "$tool" --stdout <"$fixtures/layouts/save.hexdump" >layout.out) && ok ||
   bad "layout from standard input: status $?"
 same_file "layout from standard input" "$work/layout.out" "$fixtures/layouts/save.listing"
-# --strings counts offsets as the dump does: from 3 after xxd -s 3.
+# --strings counts offsets as the dump does: from 3 after xxd -s 3, from the table's first offset.
 expect "layout --strings, xxd -s 3" 0 "0x00000047${tab}wide${tab}3${tab}abc" -- \
   "$tool" --strings=3 "$fixtures/layouts/save-s3-g1.xxd"
-# A line past the first 64 KiB that breaks the layout: unreadable, the file as it was.
+expect "layout --strings, a table of offsets" 0 "0x20000000${tab}narrow${tab}5${tab}hello" -- \
+  "$tool" --strings "$fixtures/layouts/save.offsets"
+# The tools' own output for no bytes is the empty listing.
+: >"$work/empty.bin"
+for command in "xxd" "xxd -i" "hexdump -C" "hexdump" "od" "od -A x -t x1z"; do
+  if command -v "${command%% *}" >/dev/null; then
+    (cd "$work" && $command empty.bin >empty.dump && "$tool" --stdout empty.dump >empty.out) && ok ||
+      bad "layout of no bytes ($command): status $?"
+    same_file "layout of no bytes ($command)" "$work/empty.out" "$fixtures/empty.listing"
+  fi
+done
+printf 'x' >"$work/one.bin"
+if command -v hexdump >/dev/null; then
+  (cd "$work" && hexdump -C -s 5 one.bin >past.dump && "$tool" --stdout past.dump >past.out) && ok ||
+    bad "hexdump -s past the end: status $?"
+  same_file "hexdump -s past the end" "$work/past.out" "$fixtures/empty.listing"
+fi
+
+# Texts that carry offsets but cannot be read as the bytes they show are refused in every mode,
+# with the line and what was expected there, and left as they are; --loose reads them anyway.
 perl -e 'for my $row (0 .. 3999) { printf("%08x: 4142 4344 4546 4748 494a 4b4c 4d4e 4f50  ABCDEFGHIJKLMNOP\n", $row * 16) }' \
   >"$work/broken.xxd"
 sed -i 's/^00009c40: 4142/00009c40: 4143/' "$work/broken.xxd"
-cp "$work/broken.xxd" "$work/broken.orig"
-expect "layout broken past its start" 1 "Unable to read file." -- "$tool" broken.xxd
-same_file "layout broken past its start" "$work/broken.xxd" "$work/broken.orig"
-expect "layout broken past its start, --stdout" 1 "hexnote: broken.xxd: Unable to read file." -- \
-  "$tool" --stdout broken.xxd
+printf '00000000: 00000001 00000002                    ........\n' >"$work/two-ways.xxd"
+sed '2s/^00000010/00000020/' "$fixtures/layouts/save.xxd" >"$work/gap.xxd"
+sed '3s/^20000010/20000018/' "$fixtures/layouts/save.offsets" >"$work/gap.offsets"
+printf ' 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n*\n 00 ff\n' >"$work/squeezed.od"
+head -n 3 "$fixtures/layouts/save.hexdump" >"$work/cut.hexdump"
+sed '1s/hello/hellO/' "$fixtures/layouts/save.hexdump" >"$work/column.hexdump"
+while IFS='|' read -r name reason; do
+  cp "$work/$name" "$work/$name.orig"
+  for mode in --stdout --strings; do
+    expect "refused $name, $mode" 1 "hexnote: $name: $reason" -- "$tool" "$mode" "$name"
+  done
+  expect "refused $name, --check" 2 "hexnote: $name: $reason" -- "$tool" --check "$name"
+  expect "refused $name, in place" 1 "Unable to read the dump's layout." -- "$tool" "$name"
+  same_file "refused $name, in place" "$work/$name" "$work/$name.orig"
+  (cd "$work" && "$tool" --stdout --loose "$name" >/dev/null) && ok || bad "refused $name, --loose"
+done <<'REFUSED'
+broken.xxd|line 2501: not a line of xxd as it writes it
+two-ways.xxd|line 1: its groups read two ways, as xxd -g 4 and as xxd -e (its text column shows no letter to tell): dump it again with xxd -g 1
+gap.xxd|line 2: the line should start at 00000010
+gap.offsets|line 3: the line should start at 20000010
+squeezed.od|line 2: a * line in a dump without offsets to tell what it stands for: dump it again with od -v
+cut.hexdump|line 3: the dump ends after a * line
+column.hexdump|line 1: not a line of hexdump -C as it writes it
+REFUSED
+
 # Round trips through the tools themselves, on real files: a program, a PNG and a .pyc, small and
-# with long runs of zeros, so that `*` lines appear.
+# with long runs of zeros, so that `*` lines appear; and a capture of packets that carry the PNG.
+# Each dump, plain and with notes added, gives the listing and the strings of the bytes' `xxd -p`.
 if command -v xxd >/dev/null && command -v hexdump >/dev/null && command -v od >/dev/null &&
   command -v python3 >/dev/null; then
   python3 - "$work" <<'PY'
@@ -213,44 +265,100 @@ folder = sys.argv[1]
 def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 rows = b"".join(b"\0" + bytes(96) for _ in range(32))
+image = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 32, 32, 8, 2, 0, 0, 0)) +
+         chunk(b"tEXt", b"Comment\0made for a test") + chunk(b"IDAT", zlib.compress(rows, 0)) +
+         chunk(b"IEND", b""))
 with open(folder + "/image.png", "wb") as png:
-    png.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 32, 32, 8, 2, 0, 0, 0)) +
-              chunk(b"tEXt", b"Comment\0made for a test") + chunk(b"IDAT", zlib.compress(rows, 0)) +
-              chunk(b"IEND", b""))
+    png.write(image)
 with open(folder + "/module.py", "w") as source:
     source.write("NAME = 'a string'\ndef f():\n    return [0] * 100, 'another'\n")
 py_compile.compile(folder + "/module.py", cfile=folder + "/module.pyc")
+# The PNG in UDP packets of up to 1,000 bytes: the frames whole (what -xx shows), and without their
+# link-level header (what tcpdump -x shows).
+frames = []
+for at in range(0, len(image), 1000):
+    payload = image[at:at + 1000]
+    udp = struct.pack("!HHHH", 1234, 5678, 8 + len(payload), 0) + payload
+    ip = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(udp), 1, 0, 64, 17, 0,
+                     bytes([10, 0, 0, 1]), bytes([10, 0, 0, 2]))
+    frames.append(bytes(range(12)) + b"\x08\x00" + ip + udp)
+with open(folder + "/capture.pcap", "wb") as capture:
+    capture.write(struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, 1))
+    for number, frame in enumerate(frames):
+        capture.write(struct.pack("<IIII", 1000 + number, 0, len(frame), len(frame)) + frame)
+with open(folder + "/capture.frames", "wb") as out:
+    out.write(b"".join(frames))
+with open(folder + "/capture.ip", "wb") as out:
+    out.write(b"".join(frame[14:] for frame in frames))
 PY
   cp "$tool" "$work/program"
+  # round_trip NAME BYTES SKIPPED COMMAND...: the dump COMMAND writes, plain and with notes, gives
+  # the listing and the strings of `xxd -p -s SKIPPED BYTES`, the strings at their offsets.
+  round_trip() {
+    local name=$1 bytes=$2 skipped=$3
+    shift 3
+    (cd "$work" && xxd -p -s "$skipped" "$bytes" | "$tool" --stdout >expected.listing &&
+      xxd -p -u -s "$skipped" "$bytes" | "$tool" --stdout >expected-upper.listing &&
+      xxd -p -s "$skipped" "$bytes" | "$tool" --strings=1 |
+      perl -pe "s/^0x([0-9a-f]+)/sprintf('0x%08x', hex(\$1) + $skipped)/e" >expected.strings &&
+      "$@" >layout.txt 2>/dev/null) || { bad "round trip $name: $*"; return; }
+    with_notes "$work/layout.txt" >"$work/layout-notes.txt"
+    local text
+    for text in layout.txt layout-notes.txt; do
+      (cd "$work" && "$tool" --stdout "$text" >layout.listing &&
+        { cmp -s layout.listing expected.listing || cmp -s layout.listing expected-upper.listing; } &&
+        "$tool" --strings=1 "$text" >layout.strings && cmp -s layout.strings expected.strings) &&
+        ok || bad "round trip $name: $* ($text)"
+    done
+  }
   for binary in program image.png module.pyc; do
-    (cd "$work" && xxd -p "$binary" | "$tool" --stdout >plain.listing &&
-      xxd -p -u "$binary" | "$tool" --stdout >upper.listing &&
-      xxd -p -s 100 "$binary" | "$tool" --stdout >skipped.listing) || bad "round trip $binary: xxd -p"
     # The modes that only read take a binary as its bytes, as its `xxd -p` dump shows them.
-    (cd "$work" && "$tool" --stdout "$binary" >direct.listing && cmp -s direct.listing plain.listing &&
+    (cd "$work" && xxd -p "$binary" | "$tool" --stdout >plain.listing &&
+      "$tool" --stdout "$binary" >direct.listing && cmp -s direct.listing plain.listing &&
       xxd -p "$binary" | "$tool" --strings=1 >plain.strings &&
       "$tool" --strings=1 "$binary" >direct.strings && cmp -s direct.strings plain.strings &&
       "$tool" --strings=1 - <"$binary" >piped.strings && cmp -s piped.strings plain.strings &&
       "$tool" --stdout --binary "$binary" >forced.listing && cmp -s forced.listing plain.listing) &&
       ok || bad "round trip $binary: read as bytes"
-    while read -r expected layout; do
-      (cd "$work" && $layout "$binary" >layout.txt && "$tool" --stdout layout.txt >layout.listing &&
-        cmp -s layout.listing "$expected") && ok || bad "round trip $binary: $layout"
+    while read -r skipped layout; do
+      # shellcheck disable=SC2086  # the layout's options are words
+      round_trip "$binary" "$binary" "$skipped" $layout "$binary"
     done <<'LAYOUTS'
-plain.listing xxd
-plain.listing xxd -g 1
-plain.listing xxd -g 4 -c 10
-plain.listing xxd -g 8 -c 32
-upper.listing xxd -u
-skipped.listing xxd -s 100
-plain.listing hexdump -C
-plain.listing od -A x -t x1z
-plain.listing od -A x -t x1
-plain.listing od -A x -t x1z -v
-plain.listing xxd -i
+0 xxd
+0 xxd -g 1
+0 xxd -g 4 -c 10
+0 xxd -g 8 -c 32
+0 xxd -u
+100 xxd -s 100
+0 xxd -e
+0 xxd -e -g 2
+0 xxd -e -g 8
+0 xxd -i
+0 hexdump -C
+0 hexdump
+0 hexdump -x
+0 od
+0 od -A d
+0 od -A o -t x1
+0 od -A x -t x1z
+0 od -A x -t x1
+0 od -A x -t x1z -v
+0 od -A d -t x2
+0 od -A n -t x1 -v
 LAYOUTS
   done
   [ "$(cd "$work" && hexdump -C image.png | grep -c '^\*$')" -gt 0 ] && ok || bad "round trip: no * line in the PNG's dump"
+  if command -v tshark >/dev/null; then
+    round_trip capture capture.frames 0 tshark -x -r capture.pcap
+  else
+    echo "skipped: the round trip through tshark needs tshark"
+  fi
+  if command -v tcpdump >/dev/null; then
+    for option in -x -X; do round_trip capture capture.ip 0 tcpdump "$option" -r capture.pcap; done
+    for option in -xx -XX; do round_trip capture capture.frames 0 tcpdump "$option" -r capture.pcap; done
+  else
+    echo "skipped: the round trips through tcpdump need tcpdump"
+  fi
 else
   echo "skipped: the round trips need xxd, hexdump, od and python3"
 fi

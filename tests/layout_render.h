@@ -14,31 +14,146 @@ namespace hexnote::test {
 
 inline int pairValue(const std::string& pair) { return std::stoi(pair, nullptr, 16); }
 
-inline char shownChar(const std::string& pair) {
+// The text column: printable ASCII as itself, the rest as '.'; tcpdump shows a blank as '.' too.
+inline char shownChar(const std::string& pair, bool blank = true) {
   const int value = pairValue(pair);
-  return value >= 0x20 && value <= 0x7e ? static_cast<char>(value) : '.';
+  return value >= (blank ? 0x20 : 0x21) && value <= 0x7e ? static_cast<char>(value) : '.';
 }
 
-inline std::string hexNumber(unsigned long long value, int width) {
+inline std::string number(const char* format, unsigned long long value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%0*llx", width, value);
+  std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
-// One line of bytes; `squeeze` lines that repeat the one before as `*`.
+inline std::string withoutTrailingBlanks(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// How od writes its offsets.
+inline const char* odOffset(OdRadix radix) {
+  switch (radix) {
+    case OdRadix::Octal:
+      return "%07llo";
+    case OdRadix::Decimal:
+      return "%07llu";
+    case OdRadix::Hex:
+      return "%06llx";
+    case OdRadix::None:
+      break;
+  }
+  return "";
+}
+
+// The pairs of a little-endian 16-bit word, as a number in hexadecimal; a missing high byte is 0.
+inline std::string word(const std::vector<std::string>& row, std::size_t at) {
+  const std::string high = at + 1 < row.size() ? row[at + 1] : std::string("00");
+  return high + row[at];
+}
+
+// A line of bytes at `offset` in a layout that writes lines (not the C array), without its line
+// feed and its trailing blanks.
+inline std::string renderRow(const Layout& layout, unsigned long long offset,
+                             const std::vector<std::string>& row) {
+  std::string shown;
+  for (const std::string& pair : row) shown += shownChar(pair);
+  std::string line;
+  switch (layout.kind) {
+    case LayoutKind::Xxd: {
+      std::string hex;
+      for (std::size_t from = 0; from < row.size(); from += layout.group) {
+        if (from > 0) hex += ' ';
+        const std::size_t to = std::min<std::size_t>(from + layout.group, row.size());
+        if (layout.swapped) {
+          hex += std::string(2 * (from + layout.group - to), ' ');
+          for (std::size_t k = to; k-- > from;) hex += row[k];
+        } else {
+          for (std::size_t k = from; k < to; ++k) hex += row[k];
+        }
+      }
+      const std::size_t groups = (layout.columns + layout.group - 1) / layout.group;
+      hex.resize(2 * layout.columns + groups - 1, ' ');
+      line = number("%08llx: ", offset) + hex + "  " + shown;
+      break;
+    }
+    case LayoutKind::HexdumpCanonical: {
+      std::string hex;
+      for (std::size_t i = 0; i < 16; ++i) {
+        hex += i < row.size() ? row[i] + " " : "   ";
+        if (i == 7) hex += ' ';
+      }
+      line = number("%08llx  ", offset) + hex + " |" + shown + "|";
+      break;
+    }
+    case LayoutKind::HexdumpWords:
+      line = number("%07llx", offset);
+      for (std::size_t k = 0; k < row.size(); k += 2) {
+        line += (layout.wide ? "    " : " ") + word(row, k);
+      }
+      break;
+    case LayoutKind::Od:
+      if (layout.radix != OdRadix::None) line = number(odOffset(layout.radix), offset);
+      switch (layout.unit) {
+        case OdUnit::Byte:
+        case OdUnit::ByteText:
+          for (const std::string& pair : row) line += " " + pair;
+          if (layout.unit == OdUnit::ByteText) {
+            line += std::string(3 * (16 - row.size()), ' ') + "  >" + shown + "<";
+          }
+          break;
+        case OdUnit::Word:
+          for (std::size_t k = 0; k < row.size(); k += 2) line += " " + word(row, k);
+          break;
+        case OdUnit::OctalWord:
+          for (std::size_t k = 0; k < row.size(); k += 2) {
+            line += number(" %06llo", std::stoull(word(row, k), nullptr, 16));
+          }
+          break;
+      }
+      break;
+    case LayoutKind::Tshark: {
+      line = number("%04llx  ", offset);
+      for (std::size_t i = 0; i < 16; ++i) line += i < row.size() ? row[i] + " " : "   ";
+      line += "  " + shown;
+      break;
+    }
+    case LayoutKind::Tcpdump: {
+      line = number("\t0x%04llx:  ", offset);
+      std::string hex;
+      for (std::size_t k = 0; k < row.size(); k += 2) {
+        if (k > 0) hex += ' ';
+        hex += row[k] + (k + 1 < row.size() ? row[k + 1] : "");
+      }
+      if (layout.textColumn) {
+        hex.resize(39, ' ');
+        hex += "  ";
+        for (const std::string& pair : row) hex += shownChar(pair, false);
+      }
+      line += hex;
+      break;
+    }
+    case LayoutKind::CArray:
+    case LayoutKind::Offsets:
+      break;
+  }
+  return withoutTrailingBlanks(line);
+}
+
+// The whole text a tool writes for `pairs`; `squeeze` lines that repeat the one before as `*`
+// (hexdump and od do unless told not to). Packet tools: one packet.
 inline std::string renderLayout(const Layout& layout, const std::vector<std::string>& pairs,
                                 bool squeeze) {
   std::string text;
-  const std::size_t columns =
-      layout.kind == LayoutKind::Xxd || layout.kind == LayoutKind::CArray ? layout.columns : 16;
-  if (layout.kind == LayoutKind::CArray) text += "unsigned char " + layout.name + "[] = {\n";
+  const bool array = layout.kind == LayoutKind::CArray;
+  const std::size_t columns = layout.kind == LayoutKind::Xxd || array ? layout.columns : 16;
+  if (array) text += "unsigned char " + layout.name + "[] = {\n";
   std::vector<std::string> last;
   bool starred = false;
   for (std::size_t at = 0; at < pairs.size(); at += columns) {
     const std::vector<std::string> row(
         pairs.begin() + static_cast<std::ptrdiff_t>(at),
         pairs.begin() + static_cast<std::ptrdiff_t>(std::min(at + columns, pairs.size())));
-    const unsigned long long offset = layout.firstOffset + at;
     if (squeeze && row == last && row.size() == columns) {
       if (!starred) text += "*\n";
       starred = true;
@@ -46,62 +161,36 @@ inline std::string renderLayout(const Layout& layout, const std::vector<std::str
     }
     starred = false;
     last = row;
-    std::string shown;
-    for (const std::string& pair : row) shown += shownChar(pair);
-    switch (layout.kind) {
-      case LayoutKind::Xxd: {
-        std::string hex;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-          if (i > 0 && i % layout.group == 0) hex += ' ';
-          hex += row[i];
-        }
-        const std::size_t groups = (columns + layout.group - 1) / layout.group;
-        hex.resize(2 * columns + groups - 1, ' ');
-        text += hexNumber(offset, 8) + ": " + hex + "  " + shown + "\n";
-        break;
+    if (array) {
+      text += " ";
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        text += std::string(" ") + (layout.upper ? "0X" : "0x") + row[i];
+        if (at + i + 1 < pairs.size()) text += ",";
       }
-      case LayoutKind::Hexdump: {
-        std::string hex;
-        for (std::size_t i = 0; i < 16; ++i) {
-          hex += i < row.size() ? row[i] + " " : "   ";
-          if (i == 7) hex += ' ';
-        }
-        text += hexNumber(offset, 8) + "  " + hex + " |" + shown + "|\n";
-        break;
-      }
-      case LayoutKind::OdText:
-      case LayoutKind::Od: {
-        text += hexNumber(offset, 6);
-        for (const std::string& pair : row) text += " " + pair;
-        if (layout.kind == LayoutKind::OdText) {
-          text += std::string(3 * (16 - row.size()), ' ') + "  >" + shown + "<";
-        }
-        text += "\n";
-        break;
-      }
-      case LayoutKind::CArray: {
-        text += " ";
-        for (std::size_t i = 0; i < row.size(); ++i) {
-          text += std::string(" ") + (layout.upper ? "0X" : "0x") + row[i];
-          if (at + i + 1 < pairs.size()) text += ",";
-        }
-        text += "\n";
-        break;
-      }
+      text += "\n";
+      continue;
     }
+    const bool packet = layout.kind == LayoutKind::Tshark || layout.kind == LayoutKind::Tcpdump;
+    text += renderRow(layout, (packet ? 0 : layout.firstOffset) + at, row) + "\n";
   }
+  const unsigned long long end = layout.firstOffset + pairs.size();
   switch (layout.kind) {
-    case LayoutKind::Hexdump:
-      text += hexNumber(layout.firstOffset + pairs.size(), 8) + "\n";
+    case LayoutKind::HexdumpCanonical:
+      if (!pairs.empty() || layout.firstOffset != 0) text += number("%08llx\n", end);
       break;
-    case LayoutKind::OdText:
+    case LayoutKind::HexdumpWords:
+      if (!pairs.empty() || layout.firstOffset != 0) text += number("%07llx\n", end);
+      break;
     case LayoutKind::Od:
-      text += hexNumber(layout.firstOffset + pairs.size(), 6) + "\n";
+      if (layout.radix != OdRadix::None) text += number(odOffset(layout.radix), end) + "\n";
       break;
     case LayoutKind::CArray:
       text += "};\nunsigned int " + layout.name + "_len = " + std::to_string(pairs.size()) + ";\n";
       break;
     case LayoutKind::Xxd:
+    case LayoutKind::Tshark:
+    case LayoutKind::Tcpdump:
+    case LayoutKind::Offsets:
       break;
   }
   return text;

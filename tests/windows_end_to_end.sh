@@ -49,7 +49,7 @@ run 0 "" a b.txt
 same_file "joined arguments" "$work/ab.txt" "$work/example.expected"
 
 run 0 "hexnote 0.2.0" --version
-run 0 "Usage: hexnote FILE" --help
+run 0 "Usage: hexnote [--loose] FILE" --help
 
 # Large enough to be loaded in two halves: the same listing as the same bytes on one line.
 (cd "$work" && perl -e '

@@ -153,6 +153,17 @@ function outcomeName(code) {
   return kOutcomes[code] || 'ReadError';
 }
 
+// What a failure's message adds: for a layout, the line and what was expected there; for a read,
+// the browser's reason.
+function failureDetail(engine) {
+  const reason = engine.UTF8ToString(engine._hexnoteFailure());
+  if (reason) {
+    const line = engine._hexnoteFailedLine();
+    return (line > 0 ? 'line ' + line + ': ' : '') + reason;
+  }
+  return current.readError;
+}
+
 // Opens the current input in the engine: its handle, or the outcome that kept it from opening.
 function openInput(engine) {
   if (current.dump) engine._hexnoteClose(current.dump);
@@ -183,7 +194,7 @@ function annotate(engine, request) {
 
   const opened = openInput(engine);
   if (opened !== 'Done') {
-    postMessage({id: request.id, type: 'failed', reason: opened, detail: current.readError});
+    postMessage({id: request.id, type: 'failed', reason: opened, detail: failureDetail(engine)});
     return;
   }
   const decoder = new TextDecoder();
@@ -202,7 +213,7 @@ function annotate(engine, request) {
     }
   });
   if (listed !== 'Done') {
-    postMessage({id: request.id, type: 'failed', reason: listed, detail: current.readError});
+    postMessage({id: request.id, type: 'failed', reason: listed, detail: failureDetail(engine)});
     return;
   }
   shown += decoder.decode();
@@ -215,7 +226,7 @@ function annotate(engine, request) {
     report += reportDecoder.decode(block, {stream: true});
   });
   if (reported !== 'Done') {
-    postMessage({id: request.id, type: 'failed', reason: reported, detail: current.readError});
+    postMessage({id: request.id, type: 'failed', reason: reported, detail: failureDetail(engine)});
     return;
   }
   report += reportDecoder.decode();
@@ -241,7 +252,7 @@ function listForDownload(engine, request) {
   const parts = [];
   const listed = runPass(engine, 'download', (block) => parts.push(new Blob([block.slice()])));
   if (listed !== 'Done') {
-    postMessage({id: request.id, type: 'failed', reason: listed, detail: current.readError});
+    postMessage({id: request.id, type: 'failed', reason: listed, detail: failureDetail(engine)});
     return;
   }
   postMessage({id: request.id, type: 'download', listing: new Blob(parts, {type: 'text/plain'})});

@@ -46,6 +46,7 @@ const char* sentenceFor(const Result& result) {
     case Outcome::NotText:
       return "File is not a text hex dump.";
     case Outcome::LayoutError:
+      return "Unable to read the dump's layout.";
     case Outcome::Done:
     case Outcome::Differs:
       break;
@@ -58,7 +59,10 @@ const char* sentenceFor(const Result& result) {
 // gave none. `making` says what running out of memory kept from being made.
 void reportNamed(const std::string& name, const Result& result, const char* making) {
   std::string reason;
-  if (result.error == Result::kNotAFile) {
+  if (result.outcome == Outcome::LayoutError) {
+    reason = (result.line != 0 ? "line " + std::to_string(result.line) + ": " : std::string()) +
+             result.reason;
+  } else if (result.error == Result::kNotAFile) {
     reason = "Not a regular file";
   } else if (result.outcome == Outcome::NoMemory) {
     reason = std::string("Not enough memory to make ") + making;

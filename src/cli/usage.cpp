@@ -7,63 +7,52 @@
 namespace hexnote {
 
 const char* const kUsageText =
-    R"(Usage: hexnote FILE
+    R"(Usage: hexnote [--loose] FILE
        hexnote              (asks "Filename: " and reads one word)
-       hexnote --stdout [FILE|-]
-       hexnote --check [FILE|-]...
-       hexnote --strings[=MIN] [FILE|-]
+       hexnote --stdout [--loose|--binary] [FILE|-]
+       hexnote --check [--loose] [FILE|-]...
+       hexnote --strings[=MIN] [--shape=LIST] [--loose|--binary] [FILE|-]
 
 Rewrites FILE, a text hex dump, in place as a normalised listing: every byte as
 "0xNN, ", bytes grouped into runs, and after the count of each length-prefixed
-string a comment showing it. Strings are 8-bit characters behind a 2-byte
-little-endian count, or UTF-16LE behind a 4-byte count, all printable ASCII.
-Run again on its own listing, it changes nothing. The listing replaces the
-whole file, its own '#' comments included: use --stdout to look first.
+string a comment showing it (8-bit characters behind a 2-byte little-endian
+count, or UTF-16LE behind a 4-byte count, printable ASCII). Run again on its
+own listing, it changes nothing. The listing replaces the whole file, its '#'
+comments included: use --stdout to look first. The file is replaced safely:
+if anything fails, or another program changes it meanwhile, it stays as it was.
 
-Input: pairs of hex digits in any layout, with or without 0x, separated by
-commas, blanks or line breaks; '#' starts a comment that runs to the end of its
-line. A pair never spans two lines. The output of xxd, hexdump -C,
-od -A x -t x1z, od -A x -t x1 and xxd -i FILE is read as the bytes it shows
-when every line fits exactly. A file whose first 64 KiB hold a NUL byte is
-binary data, not a text hex dump, and is refused (dump it with xxd first).
+Input: pairs of hex digits, with or without 0x, apart by commas, blanks or line
+breaks; '#' starts a comment to the end of its line. The dumps of xxd (-c, -g,
+-u, -s, -e), hexdump (-C, -x), od (-A x|d|o|n, -t x1, x1z, x2), xxd -i FILE,
+tshark -x and tcpdump -x/-xx/-X/-XX, and any dump whose lines start with an
+offset, are read as the bytes they show; blank and '#' lines may stand anywhere
+in them. A dump with offsets that cannot be read so is refused, with its line
+and what was expected there, never read as if its offsets were bytes; --loose
+reads any text by the pairs alone.
 
-The file is replaced safely: the listing goes to a new file beside it, which
-is renamed over the file only once it is complete and on disk, and only if no
-other program changed the file meanwhile. If anything fails, the file stays
-as it was.
-
-Example:
-  $ cat dump.txt
-  05 00 68 65 6c 6c 6f
-  $ hexnote dump.txt
-  $ cat dump.txt
-  0x05, 0x00,  # String[5]: "hello"
-  0x68, 0x65, 0x6c, 0x6c, 0x6f,
-
---stdout writes the listing of one FILE to standard output and leaves it as
-it is. --check rewrites nothing and tells, for each FILE, whether a run would
-change it (status 0 when none would, 1 when one would, 2 when one cannot be
-read). With "-" or no FILE, both read the dump from standard input. In these
-modes messages go to standard error as "hexnote: FILE: reason", and a reader
-that goes away (| head) ends the run quietly. They are options only as the
-first argument.
-
---strings lists every string found with at least MIN characters (default 4),
-one line each, and leaves FILE as it is: the offset of its count among the
-dump's bytes, its kind (narrow or wide), its count and its characters,
-separated by tabs:
+--stdout writes the listing to standard output; --check tells whether a run
+would change each FILE (status 0 none would, 1 one would, 2 one cannot be
+read); --strings lists each string of at least MIN characters (default 4):
+its offset, its shape, its count and its characters, apart by tabs:
   0x00000002	narrow	5	hello
   0x00000009	wide	3	abc
+These leave FILE as it is and read standard input for "-" or no FILE. A file
+whose first 64 KiB hold a NUL byte is binary: --stdout and --strings read its
+bytes (--binary reads any file so); in place and --check refuse it.
 
-On a terminal, a run in place or a check that lasts more than a second shows
-its progress on standard error, and erases it at the end.
+--shape=LIST searches the string shapes formats use, each COUNT:CHARS, apart
+by commas, or "all": COUNT is u8, u16le, u16be, u32le, u32be or uleb128 (a
+varint); CHARS is ascii, utf8, utf16le or utf16be, with ":bytes" after utf16
+when the count counts bytes. The default is narrow,wide (the two above).
 
-Otherwise all arguments are joined into one file name; a file named --help is
-reached as ./--help.
+Messages go to standard error as "hexnote: FILE: reason"; a reader that goes
+away (| head) ends the run quietly. In place, a run or a check that lasts more
+than a second shows its progress on a terminal. Other arguments are joined
+into one file name; a file named --help is reached as ./--help.
 
-Exit status: 0 when the file was rewritten; 1 when it could not be opened,
-read or written, is binary data, or was changed by another program while it
-was read.
+Exit status: 0 when done; 1 when the file could not be opened, read or
+written, is binary, is a dump that cannot be read, or was changed by another
+program while it was read; 2 for a wrong option.
 )";
 
 const char* const kVersionText = "hexnote " HEXNOTE_VERSION "\n";

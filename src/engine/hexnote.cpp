@@ -16,23 +16,6 @@
 namespace hexnote {
 namespace {
 
-// The name each layout goes by in the facts.
-const char* layoutName(LayoutKind kind) {
-  switch (kind) {
-    case LayoutKind::Xxd:
-      return "xxd";
-    case LayoutKind::Hexdump:
-      return "hexdump -C";
-    case LayoutKind::OdText:
-      return "od -t x1z";
-    case LayoutKind::Od:
-      return "od -t x1";
-    case LayoutKind::CArray:
-      return "xxd -i";
-  }
-  return "";
-}
-
 // A sink that says why it refused a block: OutputError, with the system's reason when it has one.
 BlockSink recording(const OutputSink& sink, RunStatus& status) {
   return [&sink, &status](std::string_view block) {
@@ -77,7 +60,7 @@ struct Dump::State {
       // A file's bytes are as many as its size says.
       if (facts.binary && !path.empty()) facts.bytes = facts.textSize;
       if (const std::optional<Layout>& layout = input.layout()) {
-        facts.layout = layoutName(layout->kind);
+        facts.layout = layout->describe();
         facts.firstOffset = layout->firstOffset;
       }
     } catch (const std::exception&) {
@@ -95,7 +78,7 @@ struct Dump::State {
   // The request's result, from its status; what a complete pass learnt goes to the facts.
   Result ended(const RunStatus& status, std::optional<std::uint64_t> bytes) {
     if (bytes && !status.failed()) facts.bytes = bytes;
-    return status.result();
+    return input.explained(status.result());
   }
 
   Result listing(const BlockSink& out, RunStatus& status, const Progress& progress) {
@@ -236,7 +219,7 @@ Result Dump::check(const Progress& progress) {
   return guarded([&] {
     RunStatus status;
     checkListing(state_->text(progress), *state_->original, status);
-    return status.result();
+    return state_->input.explained(status.result());
   });
 }
 
@@ -247,7 +230,7 @@ Result Dump::rewrite(const Progress& progress) {
   return guarded([&] {
     RunStatus status;
     rewriteFile(state_->path, state_->file, state_->text(progress), status);
-    return status.result();
+    return state_->input.explained(status.result());
   });
 }
 

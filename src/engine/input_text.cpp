@@ -1,8 +1,8 @@
 #include "engine/input_text.h"
 
-#include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/dump/text_kind.h"
 
@@ -23,19 +23,39 @@ Result InputText::inspect(TextSource& original, bool binary, bool layouts) {
     have += static_cast<std::size_t>(got);
   }
   TextInspection inspection = inspectText(std::string_view(head.data(), have), whole);
-  if (inspection.kind == TextKind::Binary) {
+  if (inspection.binary) {
     if (!binary) return {Outcome::NotText};
     raw_ = true;
     return {};
   }
-  if (!inspection.layout || !layouts) return {};
-  layout_ = std::move(inspection.layout);
-  reader_ = std::make_unique<LayoutReader>(original, *layout_);
-  LayoutReader* reader = reader_.get();
-  decoded_ = std::make_unique<SpooledText>(
-      [reader](char* buffer, std::size_t size) { return reader->read(buffer, size); });
-  if (!decoded_->open()) return {Outcome::ReadError, errno};
+  if (!layouts) return {};
+  TextVerdict& verdict = inspection.verdict;
+  switch (verdict.kind) {
+    case TextVerdict::Kind::Loose:
+      return {};
+    case TextVerdict::Kind::Refused: {
+      Result refused(Outcome::LayoutError);
+      refused.line = verdict.line;
+      refused.reason = std::move(verdict.reason);
+      return refused;
+    }
+    case TextVerdict::Kind::Layout:
+      break;
+  }
+  layout_ = std::move(verdict.layout);
+  decoded_ = std::make_unique<DecodedText>(original, *layout_);
   return {};
+}
+
+Result InputText::explained(Result result) const {
+  if (!decoded_ || result.outcome != Outcome::ReadError || result.error != 0) return result;
+  const std::uint64_t line = decoded_->failedLine();
+  if (line == 0) return result;
+  Result failed(Outcome::LayoutError);
+  failed.line = line;
+  failed.reason = decoded_->failure();
+  failed.writing = result.writing;
+  return failed;
 }
 
 }  // namespace hexnote

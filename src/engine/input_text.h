@@ -1,6 +1,5 @@
 // The text the engine reads from an input: the text as it is, or, for a dump in the layout of one
-// of the tools people use, the pairs it shows, decoded on the way into an unnamed temporary file so
-// that it can be read at any offset in bounded memory.
+// of the tools people use, the pairs it shows, decoded as the engine reads it.
 #ifndef HEXNOTE_ENGINE_INPUT_TEXT_H_
 #define HEXNOTE_ENGINE_INPUT_TEXT_H_
 
@@ -9,7 +8,7 @@
 #include <optional>
 
 #include "core/dump/dump_layout.h"
-#include "engine/layout_reader.h"
+#include "engine/decoded_text.h"
 #include "engine/run_result.h"
 #include "platform/text_source.h"
 
@@ -24,8 +23,8 @@ class InputText {
   // Looks at the start of `original`, which must outlive this: Done for a text, which from now on
   // text() gives as the engine reads it (by the loose rules alone unless `layouts`), or for binary
   // data when `binary` allows it (then read as its bytes: raw()); NotText for binary data
-  // otherwise; ReadError when the read failed or no temporary file could be made for the decoded
-  // text.
+  // otherwise; LayoutError for a text that carries offsets but fits no layout, or reads two ways;
+  // ReadError when the read failed.
   Result inspect(TextSource& original, bool binary, bool layouts);
 
   // Whether the input is read as its bytes rather than as a text of them.
@@ -42,12 +41,15 @@ class InputText {
   // The layout the text is in, if any.
   const std::optional<Layout>& layout() const { return layout_; }
 
+  // A run's result, told as a LayoutError when it failed because a line of the dump did not fit
+  // its layout (a read of the decoded text fails then, with no system error).
+  Result explained(Result result) const;
+
  private:
   TextSource* original_ = nullptr;
   bool raw_ = false;
   std::optional<Layout> layout_;
-  std::unique_ptr<LayoutReader> reader_;  // before decoded_, which reads through it
-  std::unique_ptr<SpooledText> decoded_;
+  std::unique_ptr<DecodedText> decoded_;
 };
 
 }  // namespace hexnote

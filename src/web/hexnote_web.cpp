@@ -45,6 +45,18 @@ void progress(std::uint64_t done, std::uint64_t total) {
   pageProgress(static_cast<double>(done), static_cast<double>(total));
 }
 
+// The last request's result, for what a message about it needs: the line of a layout that does
+// not fit, and why.
+Result& last() {
+  static Result result;
+  return result;
+}
+
+int outcomeOf(const Result& result) {
+  last() = result;
+  return static_cast<int>(result.outcome);
+}
+
 }  // namespace
 }  // namespace hexnote
 
@@ -65,20 +77,27 @@ EMSCRIPTEN_KEEPALIVE void hexnoteClose(hexnote::Dump* dump) { delete dump; }
 
 // The outcome of the opening (0 when it opened).
 EMSCRIPTEN_KEEPALIVE int hexnoteOpened(hexnote::Dump* dump) {
-  return static_cast<int>(dump->opened().outcome);
+  return hexnote::outcomeOf(dump->opened());
 }
 
 // Renders the listing into the output: the engine's outcome (0 when done).
 EMSCRIPTEN_KEEPALIVE int hexnoteListing(hexnote::Dump* dump) {
-  return static_cast<int>(dump->listing(hexnote::takeOutput, hexnote::progress).outcome);
+  return hexnote::outcomeOf(dump->listing(hexnote::takeOutput, hexnote::progress));
 }
 
 // Renders the report of the strings of at least `minCount` characters.
 EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount) {
   hexnote::StringQuery query;
   query.minCount = minCount;
-  return static_cast<int>(dump->strings(query, hexnote::takeOutput, hexnote::progress).outcome);
+  return hexnote::outcomeOf(dump->strings(query, hexnote::takeOutput, hexnote::progress));
 }
+
+// For a LayoutError: the line that does not fit, from 1 (0 when not one line's fault), and what
+// was expected there.
+EMSCRIPTEN_KEEPALIVE double hexnoteFailedLine() {
+  return static_cast<double>(hexnote::last().line);
+}
+EMSCRIPTEN_KEEPALIVE const char* hexnoteFailure() { return hexnote::last().reason.c_str(); }
 
 // How many bytes the dump has, once a request has read it all; -1 before.
 EMSCRIPTEN_KEEPALIVE double hexnoteBytes(hexnote::Dump* dump) {

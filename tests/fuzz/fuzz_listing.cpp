@@ -7,13 +7,15 @@
 //  - every annotation follows the count bytes of a string that it describes truly, and whose marks
 //    cover its count and characters, but for the few last bytes a next string may take over;
 //  - a text taken for one of the tools' layouts is exactly what that tool writes for the bytes it
-//    is read as, so that no loose dump is taken for a layout by accident;
+//    is read as, notes set aside, and no loose dump (the listing, the bytes' `xxd -p`) is taken for
+//    a layout;
 //  - the report of the strings (hexnote --strings=1) gives the reference walk's accepted strings;
 //    each line's count and characters are the bytes at its offset, and every annotation of the
 //    listing is one of its lines.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -25,8 +27,8 @@
 
 #include "core/dump/dump_layout.h"
 #include "core/dump/pair_value.h"
+#include "core/dump/text_kind.h"
 #include "core/listing/listing_format.h"
-#include "engine/layout_reader.h"
 #include "engine/pipeline.h"
 #include "fuzz/require.h"
 #include "layout_render.h"
@@ -130,34 +132,121 @@ void checkAnnotations(const HexDump& dump, const std::string& listing, const Rep
   require(bytes == dump.byteCount(), "every byte listed");
 }
 
-// A text the reader takes for a layout, written again from what it read, is the text.
-void checkLayout(std::string_view text) {
-  const std::optional<hexnote::Layout> layout = hexnote::detectLayout(text, true);
-  if (!layout) return;
-  hexnote::test::StringText source{std::string(text)};
-  hexnote::LayoutReader reader(source, *layout);
+// The lines of a text as a layout reads them: without a byte-order mark, CR line ends, trailing
+// blanks, and the blank and `#` lines set aside.
+std::vector<std::string> linesThatCount(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = hexnote::test::withoutTrailingBlanks(line);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Whether a line of the text is `written`, as it stands or with a comment at its end cut off.
+bool sameLine(const std::string& line, const std::string& written) {
+  if (line == written) return true;
+  for (std::size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1)) {
+    if (at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t') &&
+        hexnote::test::withoutTrailingBlanks(line.substr(0, at)) == written) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A text taken for a layout is, line by line, what that tool writes for the bytes it is read as;
+// and neither the listing nor the bytes' `xxd -p` is ever taken for a layout.
+void checkLayout(std::string_view text, const std::string& listing, const HexDump& dump) {
+  const auto judge = [](std::string_view whole) {
+    return hexnote::judgeText(whole.substr(0, hexnote::kSniffSize),
+                              whole.size() <= hexnote::kSniffSize);
+  };
+  require(judge(listing).kind == hexnote::TextVerdict::Kind::Loose, "a listing is a loose dump");
+  std::string plain;
+  for (std::size_t k = 0; k < dump.byteCount(); ++k) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x",
+                  hexnote::reference::byteValue(dump, static_cast<std::int64_t>(k)));
+    plain += pair;
+    if (k % 30 == 29) plain += '\n';
+  }
+  // But for three or four bytes that read as od's or hexdump's whole output for no bytes (a lone
+  // offset such as 0000000 or 00000001), which that output is taken for.
+  require(judge(plain).kind == hexnote::TextVerdict::Kind::Loose || dump.byteCount() <= 4,
+          "the bytes' xxd -p is a loose dump");
+
+  const hexnote::TextVerdict verdict = judge(text);
+  if (verdict.kind != hexnote::TextVerdict::Kind::Layout) return;
+  hexnote::LayoutDecoder decoder(verdict.layout);
+  std::vector<std::vector<std::string>> rows;  // the pairs of each line of bytes
   std::string decoded;
-  char buffer[4096];
-  std::int64_t got = 0;
-  while ((got = reader.read(buffer, sizeof buffer)) > 0) {
-    decoded.append(buffer, static_cast<std::size_t>(got));
+  const auto drain = [&decoder, &decoded, &rows] {
+    while (decoder.pending()) decoder.drain(decoded, ~std::size_t{0});
+    for (std::size_t end = decoded.find('\n'); end != std::string::npos; end = decoded.find('\n')) {
+      rows.emplace_back();
+      for (std::size_t at = 0; at + 1 < end; at += 2) rows.back().push_back(decoded.substr(at, 2));
+      decoded.erase(0, end + 1);
+    }
+  };
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (!decoder.take(text.substr(start, end - start))) return;  // refused once read
+    drain();
+    start = end + 1;
   }
-  require(got == 0, "a text taken for a layout reads to its end");
+  if (!decoder.finish()) return;
+  drain();
+  const hexnote::Layout& layout = decoder.layout();
+  const std::vector<std::string> lines = linesThatCount(text);
+  switch (layout.kind) {
+    case hexnote::LayoutKind::Offsets:
+      return;  // written in no one way
+    case hexnote::LayoutKind::Tshark:
+    case hexnote::LayoutKind::Tcpdump: {
+      // Each line of bytes, among the packets' header lines, as the tool writes it at its offset.
+      std::size_t row = 0;
+      for (const std::string& line : lines) {
+        if (row == rows.size()) break;
+        const std::size_t from = line.find_first_not_of(" \t");
+        const std::size_t digits = line.find_first_not_of("0123456789abcdefx", from);
+        if (digits == std::string::npos) continue;
+        const std::string offset = line.substr(from, digits - from);
+        if (offset.size() < 4 ||
+            (layout.kind == hexnote::LayoutKind::Tcpdump && offset.compare(0, 2, "0x") != 0)) {
+          continue;
+        }
+        const unsigned long long at = std::stoull(offset, nullptr, 16);
+        if (sameLine(line, hexnote::test::renderRow(layout, at, rows[row]))) ++row;
+      }
+      require(row == rows.size(), "a packet dump taken for a layout is what the tool writes");
+      return;
+    }
+    default:
+      break;
+  }
   std::vector<std::string> pairs;
-  for (std::size_t at = 0; at < decoded.size(); ++at) {
-    if (decoded[at] == '\n') continue;
-    pairs.push_back(decoded.substr(at, 2));
-    ++at;
+  for (const std::vector<std::string>& row : rows)
+    pairs.insert(pairs.end(), row.begin(), row.end());
+  bool same = false;
+  for (const bool squeeze : {true, false}) {
+    const std::string written = hexnote::test::renderLayout(layout, pairs, squeeze);
+    const std::vector<std::string> expected = linesThatCount(written);
+    if (expected.size() != lines.size()) continue;
+    same = true;
+    for (std::size_t k = 0; k < lines.size() && same; ++k) same = sameLine(lines[k], expected[k]);
+    if (same) break;
   }
-  std::string written;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] == '\n')) continue;
-    written += text[at];
-  }
-  if (written.empty() || written.back() != '\n') written += '\n';
-  require(written == hexnote::test::renderLayout(reader.layout(), pairs, true) ||
-              written == hexnote::test::renderLayout(reader.layout(), pairs, false),
-          "a text taken for a layout is what the tool writes");
+  require(same, "a text taken for a layout is what the tool writes");
 }
 
 // Every shape searched at once: each line of the report is a string of its shape at its offset, the
@@ -246,6 +335,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the report gives the reference walk's accepted strings");
   checkAnnotations(dump, listing, checkReport(dump, report));
   checkShapes(dump, text, settings);
-  checkLayout(text);
+  checkLayout(text, listing, dump);
   return 0;
 }

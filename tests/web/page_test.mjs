@@ -170,11 +170,21 @@ try {
   // Bad input: a NUL in pasted text is refused with a message, not a blank page.
   status = await paste('41 42\u0000 43');
   check(status.startsWith('This is not a text hex dump'), 'a NUL pasted: ' + status);
-  // A tool's dump whose lines stop fitting its layout past the part that decided it.
+  // A tool's dump whose lines stop fitting its layout past the part that decided it: refused with
+  // the line, as the command line refuses it.
   const bytes = Buffer.alloc(20000, 0x41);
   const broken = execFileSync('xxd', [], {input: bytes}).toString() + '00004e20: zz\n';
   status = await paste(broken);
-  check(status.startsWith('The dump could not be read'), 'a broken tool\'s layout: ' + status);
+  check(status === 'The dump carries offsets, but cannot be read as the bytes they show ' +
+                   '(line 1251: not a line of xxd).',
+        'a broken tool\'s layout: ' + status);
+  // A blank line and a note after a tool's dump change nothing.
+  const noted = execFileSync('xxd', [], {input: Buffer.from('\x05\x00hello')}).toString() +
+                '\n# a note\n';
+  status = await paste(noted);
+  check(status.startsWith('Done') &&
+            (await shownStrings()) === cli(['--strings=4'], Buffer.from(noted)).toString(),
+        'a tool\'s dump with a note: ' + status);
 
   // A real binary, chosen: read as its `xxd -p` dump.
   const binary = '/usr/bin/true';

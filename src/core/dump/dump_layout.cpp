@@ -1,6 +1,7 @@
 #include "core/dump/dump_layout.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace hexnote {
 namespace {
@@ -9,164 +10,442 @@ bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 int hexValue(char c) { return c <= '9' ? c - '0' : c <= 'F' ? c - 'A' + 10 : c - 'a' + 10; }
 
-// `value` in lower-case hexadecimal, at least `width` digits, as printf's %0*llx.
-void putOffset(std::string& out, std::uint64_t value, int width) {
-  char digits[16];
+// `value` in `base`, at least `width` digits, as printf's %0*llx, %0*llo or %0*llu.
+void putNumber(std::string& out, std::uint64_t value, unsigned base, int width,
+               bool upper = false) {
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char text[24];
   int n = 0;
   do {
-    digits[n++] = "0123456789abcdef"[value & 15];
-    value >>= 4;
+    text[n++] = digits[value % base];
+    value /= base;
   } while (value != 0);
   for (int k = n; k < width; ++k) out += '0';
-  while (n > 0) out += digits[--n];
+  while (n > 0) out += text[--n];
 }
 
-// How these tools show a byte in their text column.
-char shown(std::string_view pair) {
-  const int value = hexValue(pair[0]) * 16 + hexValue(pair[1]);
-  return value >= 0x20 && value <= 0x7e ? static_cast<char>(value) : '.';
-}
-
-// The lower-case hexadecimal number at the start of `line`, and how many digits it took.
-bool readOffset(std::string_view line, std::uint64_t& value, std::size_t& digits) {
+// The number at the start of `text` in `base`, and how many digits it took; false when there is
+// none or it does not fit.
+bool readNumber(std::string_view text, unsigned base, std::uint64_t& value, std::size_t& digits) {
   value = 0;
   digits = 0;
-  while (digits < line.size() && isLowerHex(line[digits])) {
+  for (; digits < text.size(); ++digits) {
+    const char c = text[digits];
+    const unsigned digit = base == 16
+                               ? (isLowerHex(c) ? static_cast<unsigned>(hexValue(c)) : 99)
+                               : (c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0') : 99);
+    if (digit >= base) break;
     if (digits == 16) return false;
-    value = value << 4 | static_cast<std::uint64_t>(hexValue(line[digits]));
-    ++digits;
+    value = value * base + digit;
   }
   return digits > 0;
 }
 
-// The pair at `at` in `line`, if two hexadecimal digits stand there.
-bool pairAt(std::string_view line, std::size_t at, std::vector<std::string_view>& pairs) {
-  if (at + 2 > line.size() || !isHexDigit(line[at]) || !isHexDigit(line[at + 1])) return false;
-  pairs.emplace_back(line.substr(at, 2));
+std::uint8_t byteAt(std::string_view pairs, std::size_t k) {
+  return static_cast<std::uint8_t>(hexValue(pairs[2 * k]) * 16 + hexValue(pairs[2 * k + 1]));
+}
+
+// How the tools show a byte in their text column: printable ASCII as itself, the rest as '.';
+// tcpdump shows a blank as '.' too.
+char shown(std::uint8_t value, bool blankShown = true) {
+  return value >= (blankShown ? 0x20 : 0x21) && value <= 0x7e ? static_cast<char>(value) : '.';
+}
+void putShown(std::string& out, std::string_view pairs, bool blankShown = true) {
+  for (std::size_t k = 0; k < pairs.size() / 2; ++k) out += shown(byteAt(pairs, k), blankShown);
+}
+
+std::string_view trimRight(std::string_view text) {
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+std::string_view trimLeft(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// A line set aside before a layout is judged: blank, or a `#` comment.
+bool setAside(std::string_view line) {
+  line = trimLeft(line);
+  return line.empty() || line.front() == '#';
+}
+
+// The ways a line with a comment at its end may read without it: cut at each '#' that follows a
+// blank, the blanks before it dropped.
+std::vector<std::string_view> withoutComments(std::string_view line) {
+  std::vector<std::string_view> cuts;
+  for (std::size_t at = line.find('#'); at != std::string_view::npos; at = line.find('#', at + 1)) {
+    if (at > 0 && isBlank(line[at - 1])) cuts.push_back(trimRight(line.substr(0, at)));
+  }
+  return cuts;
+}
+
+// The pair of digits of a 16-bit word's high and low byte, as written: "4e4d" holds the bytes 4d
+// and 4e of a little-endian word.
+void putWordBytes(std::string& pairs, std::string_view word) {
+  pairs += word.substr(2, 2);
+  pairs += word.substr(0, 2);
+}
+
+// The octal digits of a little-endian word, written as six digits, back into its two pairs.
+bool putOctalWordBytes(std::string& pairs, std::string_view word, bool upper) {
+  std::uint64_t value = 0;
+  std::size_t digits = 0;
+  if (!readNumber(word, 8, value, digits) || digits != 6 || value > 0xFFFF) return false;
+  putNumber(pairs, value & 0xFF, 16, 2, upper);
+  putNumber(pairs, value >> 8, 16, 2, upper);
   return true;
 }
 
-// A line of bytes as the tool writes it, `pairs` as typed; with no pairs, the end line of hexdump
-// and od: the offset alone.
-void renderRow(const Layout& layout, std::uint64_t offset,
-               const std::vector<std::string_view>& pairs, std::string& line) {
-  line.clear();
-  const std::size_t n = pairs.size();
-  if (n == 0) {
-    putOffset(line, offset, layout.kind == LayoutKind::Hexdump ? 8 : 6);
-    return;
-  }
-  switch (layout.kind) {
-    case LayoutKind::Xxd: {
-      putOffset(line, offset, 8);
-      line += ": ";
-      const std::size_t start = line.size();
-      for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && i % layout.group == 0) line += ' ';
-        line += pairs[i];
-      }
-      const std::size_t width =
-          2 * layout.columns + (layout.columns + layout.group - 1) / layout.group - 1;
-      line.resize(start + width, ' ');
-      line += "  ";
-      for (const std::string_view pair : pairs) line += shown(pair);
-      break;
-    }
-    case LayoutKind::Hexdump:
-      putOffset(line, offset, 8);
-      line += "  ";
-      for (std::size_t i = 0; i < 16; ++i) {
-        line += i < n ? pairs[i] : "  ";
-        line += i == 7 ? "  " : " ";
-      }
-      line += " |";
-      for (const std::string_view pair : pairs) line += shown(pair);
-      line += '|';
-      break;
-    case LayoutKind::OdText:
-    case LayoutKind::Od:
-      putOffset(line, offset, 6);
-      for (const std::string_view pair : pairs) {
-        line += ' ';
-        line += pair;
-      }
-      if (layout.kind == LayoutKind::OdText) {
-        line.append(3 * (16 - n), ' ');
-        line += "  >";
-        for (const std::string_view pair : pairs) line += shown(pair);
-        line += '<';
-      }
-      break;
-    case LayoutKind::CArray:
-      break;
-  }
+// What od's offsets are written in, and how wide.
+unsigned radixBase(OdRadix radix) {
+  return radix == OdRadix::Octal ? 8 : radix == OdRadix::Decimal ? 10 : 16;
+}
+int radixWidth(OdRadix radix) { return radix == OdRadix::Hex ? 6 : 7; }
+
+bool squeezes(LayoutKind kind) {
+  return kind == LayoutKind::HexdumpCanonical || kind == LayoutKind::HexdumpWords ||
+         kind == LayoutKind::Od;
+}
+bool hasEndLine(const Layout& layout) {
+  return layout.kind == LayoutKind::HexdumpCanonical || layout.kind == LayoutKind::HexdumpWords ||
+         (layout.kind == LayoutKind::Od && layout.radix != OdRadix::None);
+}
+bool inWords(const Layout& layout) {
+  return layout.kind == LayoutKind::HexdumpWords ||
+         (layout.kind == LayoutKind::Od &&
+          (layout.unit == OdUnit::Word || layout.unit == OdUnit::OctalWord));
+}
+unsigned bytesPerLine(const Layout& layout) {
+  return layout.kind == LayoutKind::Xxd || layout.kind == LayoutKind::CArray ? layout.columns : 16;
 }
 
-// Reads a line of bytes (or, for hexdump and od, the end line: no pairs) loosely; renderRow then
-// tells whether it fits exactly.
-bool parseRow(const Layout& layout, std::string_view line, std::uint64_t& offset,
-              std::vector<std::string_view>& pairs) {
-  pairs.clear();
-  std::size_t digits = 0;
-  if (!readOffset(line, offset, digits)) return false;
+// One line of a dump, read loosely: its offset (none for od -A n), and the pairs it shows, as
+// typed, in the order of the bytes; or the end line, an offset alone.
+struct Line {
+  std::uint64_t offset = 0;
+  bool end = false;
+  std::string pairs;
+};
+
+// The offset at the start of a line written in `radix`, `width` digits at least; how many digits.
+bool readOffset(std::string_view line, unsigned base, std::uint64_t& offset, std::size_t& digits) {
+  return readNumber(line, base, offset, digits);
+}
+
+// Reads the pairs of an area of groups of digits apart by blanks, `swapped` groups written as
+// little-endian numbers; false for anything else.
+bool readGroups(std::string_view area, bool swapped, std::string& pairs) {
+  area = trimLeft(trimRight(area));
+  while (!area.empty()) {
+    std::size_t length = 0;
+    while (length < area.size() && isHexDigit(area[length])) ++length;
+    if (length == 0 || length % 2 != 0) return false;
+    if (swapped) {
+      for (std::size_t k = length; k >= 2; k -= 2) pairs += area.substr(k - 2, 2);
+    } else {
+      pairs += area.substr(0, length);
+    }
+    area = trimLeft(area.substr(length));
+  }
+  return true;
+}
+
+// Writes a line of bytes as the tool would (for the end line: the offset alone), trailing blanks
+// dropped, into `out`. False for the generic dump of offsets, which has no one way of writing.
+bool render(const Layout& layout, const Line& line, std::string& out) {
+  out.clear();
+  const std::string_view pairs = line.pairs;
+  const std::size_t n = pairs.size() / 2;
   switch (layout.kind) {
     case LayoutKind::Xxd: {
-      if (line.substr(digits, 2) != ": ") return false;
-      std::size_t at = digits + 2;
-      while (at < line.size() && isHexDigit(line[at])) {
-        if (!pairAt(line, at, pairs)) return false;
-        at += 2;
-        if (at + 1 < line.size() && line[at] == ' ' && isHexDigit(line[at + 1])) ++at;
+      putNumber(out, line.offset, 16, 8);
+      out += ": ";
+      const std::size_t start = out.size();
+      const std::size_t groups = (layout.columns + layout.group - 1) / layout.group;
+      for (std::size_t g = 0; g * layout.group < n; ++g) {
+        if (g > 0) out += ' ';
+        const std::size_t from = g * layout.group;
+        const std::size_t count = std::min<std::size_t>(layout.group, n - from);
+        if (layout.swapped) {
+          out.append(2 * (layout.group - count), ' ');  // a short group stands right
+          for (std::size_t k = from + count; k-- > from;) out += pairs.substr(2 * k, 2);
+        } else {
+          out += pairs.substr(2 * from, 2 * count);
+        }
       }
-      return !pairs.empty();
+      out.resize(start + 2 * layout.columns + groups - 1, ' ');
+      out += "  ";
+      putShown(out, pairs);
+      break;
     }
-    case LayoutKind::Hexdump: {
-      if (digits == line.size()) return true;  // the end line
-      const std::size_t bar = digits + 52;     // where the text column's '|' stands
-      if (line.size() < bar + 3 || line[bar] != '|' || line.back() != '|') return false;
-      const std::size_t n = line.size() - bar - 2;
-      for (std::size_t i = 0; i < n && i < 16; ++i) {
-        if (!pairAt(line, digits + 2 + 3 * i + (i >= 8 ? 1 : 0), pairs)) return false;
+    case LayoutKind::HexdumpCanonical:
+      putNumber(out, line.offset, 16, 8);
+      if (line.end) break;
+      out += "  ";
+      for (std::size_t i = 0; i < 16; ++i) {
+        if (i < n) {
+          out += pairs.substr(2 * i, 2);
+        } else {
+          out += "  ";
+        }
+        out += i == 7 ? "  " : " ";
       }
-      return n <= 16;
-    }
-    case LayoutKind::OdText: {
-      if (digits == line.size()) return true;
-      const std::size_t bracket = digits + 50;
-      if (line.size() < bracket + 3 || line[bracket] != '>' || line.back() != '<') return false;
-      const std::size_t n = line.size() - bracket - 2;
-      for (std::size_t i = 0; i < n && i < 16; ++i) {
-        if (!pairAt(line, digits + 1 + 3 * i, pairs)) return false;
+      out += " |";
+      putShown(out, pairs);
+      out += '|';
+      break;
+    case LayoutKind::HexdumpWords:
+      putNumber(out, line.offset, 16, 7);
+      if (line.end) break;
+      for (std::size_t k = 0; 2 * k < n; ++k) {
+        out += layout.wide ? "    " : " ";
+        out += 2 * k + 1 < n ? pairs.substr(4 * k + 2, 2) : std::string_view("00");
+        out += pairs.substr(4 * k, 2);
       }
-      return n <= 16;
-    }
+      break;
     case LayoutKind::Od: {
-      const std::size_t rest = line.size() - digits;
-      if (rest % 3 != 0 || rest / 3 > 16) return false;
-      for (std::size_t i = 0; i < rest / 3; ++i) {
-        if (line[digits + 3 * i] != ' ' || !pairAt(line, digits + 1 + 3 * i, pairs)) return false;
+      if (layout.radix != OdRadix::None) {
+        putNumber(out, line.offset, radixBase(layout.radix), radixWidth(layout.radix));
       }
-      return true;
+      if (line.end) break;
+      if (layout.unit == OdUnit::Byte || layout.unit == OdUnit::ByteText) {
+        for (std::size_t k = 0; k < n; ++k) {
+          out += ' ';
+          out += pairs.substr(2 * k, 2);
+        }
+        if (layout.unit == OdUnit::ByteText) {
+          out.append(3 * (16 - n), ' ');
+          out += "  >";
+          putShown(out, pairs);
+          out += '<';
+        }
+        break;
+      }
+      for (std::size_t k = 0; 2 * k < n; ++k) {
+        const std::uint64_t low = byteAt(pairs, 2 * k);
+        const std::uint64_t high = 2 * k + 1 < n ? byteAt(pairs, 2 * k + 1) : 0;
+        out += ' ';
+        if (layout.unit == OdUnit::OctalWord) {
+          putNumber(out, high << 8 | low, 8, 6);
+        } else {
+          out += 2 * k + 1 < n ? pairs.substr(4 * k + 2, 2) : std::string_view("00");
+          out += pairs.substr(4 * k, 2);
+        }
+      }
+      break;
     }
+    case LayoutKind::Tshark:
+      putNumber(out, line.offset, 16, 4);
+      out += "  ";
+      for (std::size_t k = 0; k < 16; ++k) {
+        if (k < n) {
+          out += pairs.substr(2 * k, 2);
+        } else {
+          out += "  ";
+        }
+        out += ' ';
+      }
+      out += "  ";
+      putShown(out, pairs);
+      break;
+    case LayoutKind::Tcpdump: {
+      out += "0x";
+      putNumber(out, line.offset, 16, 4);
+      out += ":  ";
+      const std::size_t start = out.size();
+      for (std::size_t k = 0; k < n; k += 2) {
+        if (k > 0) out += ' ';
+        out += pairs.substr(2 * k, k + 1 < n ? 4 : 2);
+      }
+      if (layout.textColumn) {
+        out.resize(start + 39, ' ');
+        out += "  ";
+        putShown(out, pairs, false);
+      }
+      break;
+    }
+    case LayoutKind::CArray:
+    case LayoutKind::Offsets:
+      return false;
+  }
+  out.resize(trimRight(out).size());
+  return true;
+}
+
+// Reads a line of the generic dump of offsets: an offset of four hexadecimal digits or more (or
+// 0x and any), maybe a colon, then pairs apart by blanks or dashes, then maybe, after two blanks
+// or more, the text column, bare or between | or > and <, which must show the pairs' bytes.
+bool readOffsetsLine(std::string_view text, Line& line) {
+  text = trimLeft(text);
+  const bool prefixed = text.substr(0, 2) == "0x";
+  if (prefixed) text.remove_prefix(2);
+  std::size_t digits = 0;
+  while (digits < text.size() && isHexDigit(text[digits])) ++digits;
+  if (digits < (prefixed ? 1 : 4) || digits > 16) return false;
+  line.offset = 0;
+  for (std::size_t k = 0; k < digits; ++k) {
+    line.offset = line.offset << 4 | static_cast<std::uint64_t>(hexValue(text[k]));
+  }
+  text.remove_prefix(digits);
+  if (!text.empty() && text.front() == ':') text.remove_prefix(1);
+  if (text.empty() || !isBlank(text.front())) return false;
+  // The pairs: as many as stand apart, each ending where a blank, a dash or the line does.
+  std::vector<std::size_t> ends;  // in `text`, after each pair
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t from = at;
+    while (from < text.size() && (isBlank(text[from]) || (text[from] == '-' && !ends.empty()))) {
+      ++from;
+    }
+    if (from + 2 > text.size() || !isHexDigit(text[from]) || !isHexDigit(text[from + 1]) ||
+        (from + 2 < text.size() && !isBlank(text[from + 2]) && text[from + 2] != '-')) {
+      break;
+    }
+    at = from + 2;
+    ends.push_back(at);
+  }
+  // The last pairs may be letters of the text column: the fewest pairs after which the rest is the
+  // text of exactly those pairs, or nothing.
+  for (std::size_t count = ends.size(); count > 0; --count) {
+    line.pairs.clear();
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      end = ends[k];
+      line.pairs += text.substr(end - 2, 2);
+    }
+    std::string_view rest = text.substr(end);
+    const std::size_t blanks = rest.size() - trimLeft(rest).size();
+    rest = trimLeft(rest);
+    if (rest.empty()) return true;
+    if (blanks < 2) continue;
+    const bool bracketed = rest.size() >= 2 && ((rest.front() == '|' && rest.back() == '|') ||
+                                                (rest.front() == '>' && rest.back() == '<'));
+    if (bracketed) rest = rest.substr(1, rest.size() - 2);
+    // Blanks at the end of a bare column (bytes of 0x20) may have gone with the line's trailing
+    // blanks.
+    if (rest.size() > count || (rest.size() < count && bracketed)) continue;
+    bool agrees = true;
+    for (std::size_t k = 0; k < count && agrees; ++k) {
+      const std::uint8_t value = byteAt(line.pairs, k);
+      agrees = k < rest.size() ? rest[k] == shown(value) || rest[k] == '.' : value == 0x20;
+    }
+    if (agrees) return true;
+  }
+  return false;
+}
+
+bool readFields(const Layout& layout, std::string_view text, Line& line);
+
+// Reads a line loosely into `line`, no more bytes than a line of the layout holds; render() then
+// tells whether it fits exactly.
+bool read(const Layout& layout, std::string_view text, Line& line) {
+  return readFields(layout, text, line) &&
+         (layout.kind == LayoutKind::Offsets || line.pairs.size() / 2 <= bytesPerLine(layout));
+}
+
+bool readFields(const Layout& layout, std::string_view text, Line& line) {
+  line.pairs.clear();
+  line.end = false;
+  std::size_t digits = 0;
+  switch (layout.kind) {
+    case LayoutKind::Xxd: {
+      if (!readOffset(text, 16, line.offset, digits) || digits < 8 ||
+          text.substr(digits, 2) != ": ") {
+        return false;
+      }
+      // The text column is as many characters as the line shows bytes, after two blanks; blanks
+      // at its end (bytes of 0x20) may have gone with the line's trailing blanks.
+      const std::string_view rest = text.substr(digits + 2);
+      const std::size_t full =
+          2 * layout.columns + (layout.columns + layout.group - 1) / layout.group - 1;
+      const std::size_t shownChars = rest.size() > full + 2 ? rest.size() - full - 2 : 0;
+      return readGroups(rest.substr(0, full), layout.swapped, line.pairs) &&
+             shownChars <= line.pairs.size() / 2;
+    }
+    case LayoutKind::HexdumpCanonical: {
+      if (!readOffset(text, 16, line.offset, digits) || digits != 8) return false;
+      if (digits == text.size()) {
+        line.end = true;
+        return true;
+      }
+      const std::size_t bar = text.find('|');
+      return bar != std::string_view::npos &&
+             readGroups(text.substr(digits, bar - digits), false, line.pairs);
+    }
+    case LayoutKind::HexdumpWords:
+    case LayoutKind::Od: {
+      const bool offsets = layout.kind == LayoutKind::HexdumpWords || layout.radix != OdRadix::None;
+      if (offsets) {
+        const unsigned base =
+            layout.kind == LayoutKind::HexdumpWords ? 16 : radixBase(layout.radix);
+        if (!readOffset(text, base, line.offset, digits)) return false;
+        if (digits == text.size()) {
+          line.end = true;
+          return true;
+        }
+      }
+      std::string_view rest = text.substr(digits);
+      if (layout.kind == LayoutKind::Od && layout.unit == OdUnit::ByteText) {
+        const std::size_t bracket = rest.find('>');
+        if (bracket == std::string_view::npos) return false;
+        rest = rest.substr(0, bracket);
+      }
+      if (layout.kind == LayoutKind::Od && layout.unit == OdUnit::OctalWord) {
+        for (std::string_view words = trimLeft(rest); !words.empty();) {
+          const std::size_t space = std::min(words.find(' '), words.size());
+          if (!putOctalWordBytes(line.pairs, words.substr(0, space), layout.upper)) return false;
+          words = trimLeft(words.substr(space));
+        }
+        return !line.pairs.empty();
+      }
+      if (inWords(layout)) {
+        for (std::string_view words = trimLeft(rest); !words.empty();) {
+          const std::size_t space = std::min(words.find(' '), words.size());
+          if (space != 4 || !isHexDigit(words[0]) || !isHexDigit(words[1]) ||
+              !isHexDigit(words[2]) || !isHexDigit(words[3])) {
+            return false;
+          }
+          putWordBytes(line.pairs, words.substr(0, 4));
+          words = trimLeft(words.substr(space));
+        }
+        return !line.pairs.empty();
+      }
+      return readGroups(rest, false, line.pairs) && !line.pairs.empty();
+    }
+    case LayoutKind::Tshark: {
+      if (!readOffset(text, 16, line.offset, digits) || digits < 4 ||
+          text.substr(digits, 2) != "  ") {
+        return false;
+      }
+      const std::string_view rest = text.substr(digits + 2);
+      return readGroups(rest.substr(0, 48), false, line.pairs) && !line.pairs.empty();
+    }
+    case LayoutKind::Tcpdump: {
+      text = trimLeft(text);
+      if (text.substr(0, 2) != "0x" || !readOffset(text.substr(2), 16, line.offset, digits) ||
+          digits < 4 || text.substr(2 + digits, 3) != ":  ") {
+        return false;
+      }
+      const std::string_view rest = text.substr(5 + digits);
+      return readGroups(
+                 layout.textColumn ? rest.substr(0, std::min<std::size_t>(39, rest.size())) : rest,
+                 false, line.pairs) &&
+             !line.pairs.empty();
+    }
+    case LayoutKind::Offsets:
+      return readOffsetsLine(text, line);
     case LayoutKind::CArray:
       break;
   }
   return false;
 }
 
-// Reads a line loosely, and writes it again (into `rendered`) to tell whether it fits exactly.
-bool fitsRow(const Layout& layout, std::string_view line, std::uint64_t& offset,
-             std::vector<std::string_view>& pairs, std::string& rendered) {
-  if (!parseRow(layout, line, offset, pairs)) return false;
-  renderRow(layout, offset, pairs, rendered);
-  return rendered == line;
-}
-
 // "unsigned char NAME[] = {": the name, when the line is that.
-bool parseArrayHead(std::string_view line, std::string& name) {
+bool readArrayHead(std::string_view line, std::string& name) {
   constexpr std::string_view kStart = "unsigned char ";
   constexpr std::string_view kEnd = "[] = {";
   if (line.substr(0, kStart.size()) != kStart || line.size() <= kStart.size() + kEnd.size() ||
@@ -182,179 +461,536 @@ bool parseArrayHead(std::string_view line, std::string& name) {
 
 }  // namespace
 
-std::optional<Layout> LayoutDecoder::recognise(std::string_view line) {
-  Layout layout;
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (parseArrayHead(line, layout.name)) {
-    layout.kind = LayoutKind::CArray;
-    return layout;
-  }
-  std::vector<std::string_view> pairs;
-  std::string rendered;
-  for (const LayoutKind kind : {LayoutKind::Hexdump, LayoutKind::OdText, LayoutKind::Od}) {
-    layout.kind = kind;
-    if (fitsRow(layout, line, layout.firstOffset, pairs, rendered) && !pairs.empty()) {
-      return layout;
+std::string Layout::describe() const {
+  switch (kind) {
+    case LayoutKind::Xxd:
+      return std::string("xxd") + (swapped ? " -e" : "") +
+             (group != (swapped ? 4u : 2u) ? " -g " + std::to_string(group) : "") +
+             (columns != 16 ? " -c " + std::to_string(columns) : "");
+    case LayoutKind::HexdumpCanonical:
+      return "hexdump -C";
+    case LayoutKind::HexdumpWords:
+      return wide ? "hexdump -x" : "hexdump";
+    case LayoutKind::Od: {
+      const char* radixes[] = {"", " -A d", " -A x", " -A n"};
+      const char* units[] = {" -t x1", " -t x1z", " -t x2", ""};
+      return std::string("od") + radixes[static_cast<int>(radix)] + units[static_cast<int>(unit)];
     }
+    case LayoutKind::CArray:
+      return "xxd -i";
+    case LayoutKind::Tshark:
+      return "tshark -x";
+    case LayoutKind::Tcpdump:
+      return textColumn ? "tcpdump -X" : "tcpdump -x";
+    case LayoutKind::Offsets:
+      return "a dump of offsets and bytes";
   }
-  // xxd: how many bytes a full line holds and how they are grouped show in the spacing. A line
-  // with two groups or more tells the group; the width of the line then tells the columns.
-  layout.kind = LayoutKind::Xxd;
-  layout.group = 1;
-  layout.columns = 256;
-  if (!parseRow(layout, line, layout.firstOffset, pairs)) return std::nullopt;
-  const auto n = static_cast<unsigned>(pairs.size());
-  const std::size_t space = line.find(' ', line.find(": ") + 2);
-  const bool grouped = space < line.size() && space + 1 < line.size() && line[space + 1] != ' ';
-  const unsigned firstGroup = grouped ? static_cast<unsigned>(space - line.find(": ") - 2) / 2 : n;
-  for (unsigned columns = n; columns <= 256; ++columns) {
-    for (unsigned group = grouped ? firstGroup : columns; group >= firstGroup && group > 0;
-         --group) {
-      layout.columns = columns;
-      layout.group = group;
-      renderRow(layout, layout.firstOffset, pairs, rendered);
-      if (rendered == line) return layout;
-      if (grouped) break;
-    }
-  }
-  return std::nullopt;
+  return "";
 }
 
-bool LayoutDecoder::take(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.size() > kLongestLayoutLine || ended_ || pending()) return false;
-  if (layout_.kind == LayoutKind::CArray) return takeCArray(line);
-  return takeRows(line);
+bool LayoutDecoder::fail(std::string why) {
+  failure_ = std::move(why);
+  return false;
 }
 
-void LayoutDecoder::drain(std::string& out, std::size_t budget) {
-  for (; repeats_ > 0 && out.size() < budget; --repeats_) out += repeatedRow_;
-  if (repeats_ == 0) {
-    out += row_;
-    row_.clear();
+bool LayoutDecoder::keepCase(std::string_view pairs) {
+  // The tools write the digits of all pairs in one case.
+  for (const char c : pairs) {
+    if (c >= '0' && c <= '9') continue;
+    const bool upper = c <= 'F';
+    if (caseSeen_ && upper != layout_.upper) return false;
+    layout_.upper = upper;
+    caseSeen_ = true;
   }
-}
-
-// The tools write the digits of all pairs in one case.
-bool LayoutDecoder::keepCase(bool upper) {
-  if (caseSeen_ && upper != layout_.upper) return false;
-  layout_.upper = upper;
-  caseSeen_ = true;
   return true;
 }
 
-bool LayoutDecoder::takeRows(std::string_view line) {
-  const bool squeezes = layout_.kind != LayoutKind::Xxd;
-  if (line == "*") {
+void LayoutDecoder::hold(const std::string& pairs) {
+  ready_ += held_;
+  held_ = pairs;
+  if (!held_.empty()) held_ += '\n';
+}
+
+bool LayoutDecoder::take(std::string_view text) {
+  ++line_;
+  if (line_ == 1 && text.substr(0, 3) == "\xEF\xBB\xBF")
+    text.remove_prefix(3);  // a byte-order mark
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (text.size() > kLongestLayoutLine) {
+    return fail("a line longer than any line of " + layout_.describe());
+  }
+  if (setAside(text)) return true;
+  text = trimRight(text);
+  const auto takeOne = [this](std::string_view line) {
+    if (layout_.kind == LayoutKind::CArray) return takeCArray(line);
+    if (layout_.kind == LayoutKind::Tshark || layout_.kind == LayoutKind::Tcpdump) {
+      return takePacket(line);
+    }
+    return takeRow(line);
+  };
+  if (takeOne(text)) return true;
+  const std::string why = failure_;
+  for (const std::string_view cut : withoutComments(text)) {
+    if (takeOne(cut)) return true;
+  }
+  return fail(why);
+}
+
+bool LayoutDecoder::takeRow(std::string_view text) {
+  if (ended_) return fail("a line after the end line of " + layout_.describe());
+  if (text == "*") {
+    if (layout_.kind == LayoutKind::Od && layout_.radix == OdRadix::None) {
+      // Plainly od's, and what it stands for is lost: never read as if it stood for nothing.
+      unreadable_ = true;
+      return fail(
+          "a * line in a dump without offsets to tell what it stands for: dump it again "
+          "with od -v");
+    }
     // The line before repeats: only a full one, and never twice in a row.
-    if (!squeezes || !started_ || repeating_ || previousCount_ != layout_.columns) return false;
+    if (!squeezes(layout_.kind) || !started_ || repeating_ ||
+        previous_.size() != 2 * bytesPerLine(layout_)) {
+      return fail("a * line where " + layout_.describe() + " writes none");
+    }
     repeating_ = true;
     return true;
   }
-  std::uint64_t offset = 0;
-  std::vector<std::string_view>& pairs = pairs_;
-  if (!fitsRow(layout_, line, offset, pairs, rendered_)) return false;
+  Line line;
+  if (!read(layout_, text, line)) return fail("not a line of " + layout_.describe());
+  if (render(layout_, line, scratch_) && scratch_ != text) {
+    return fail("not a line of " + layout_.describe() + " as it writes it");
+  }
+  if (!keepCase(line.pairs)) return fail("digits of another case than the lines before");
+  const std::size_t count = line.pairs.size() / 2;
+  const bool offsets = !(layout_.kind == LayoutKind::Od && layout_.radix == OdRadix::None);
   if (!started_) {
-    if (offset != layout_.firstOffset || pairs.empty()) return false;
-    next_ = offset;
+    if (line.end) {
+      // The tool's whole output for no bytes: 0, or a small offset (a skip past the end of a
+      // short file); never a loose dump's few bytes, such as "deadbeef" or "01234567".
+      const std::size_t zeros = std::min(text.find_first_not_of('0'), text.size());
+      if (2 * zeros <= text.size()) return fail("not a line of " + layout_.describe());
+      // hexdump writes nothing at all for no bytes from the start; od writes its offset 0.
+      if (line.offset == 0 && layout_.kind != LayoutKind::Od) {
+        return fail("not a line of " + layout_.describe());
+      }
+      started_ = ended_ = true;
+      next_ = line.offset;
+      return true;
+    }
+    if (offsets && line.offset != layout_.firstOffset) {
+      return fail("the dump should start at its first offset");
+    }
+    next_ = line.offset;
     started_ = true;
   }
+  std::uint64_t repeats = 0;
+  const std::uint64_t full = bytesPerLine(layout_);
   if (repeating_) {
-    if (offset <= next_ || (offset - next_) % layout_.columns != 0) return false;
-    repeatedRow_ = previousRow_;
-    repeats_ = (offset - next_) / layout_.columns;
-    next_ = offset;
+    // Full lines like the one before the * stand between it and this one, as the offsets say.
+    if (line.offset <= next_ || (line.offset - next_) % full != 0) {
+      return fail("an offset that is not a whole number of lines after the * line");
+    }
+    repeats = (line.offset - next_) / full;
+    repeated_ = previous_ + "\n";
+    next_ = line.offset;
     repeating_ = false;
   }
-  if (offset != next_) return false;
-  // After a short line only the end line may come; hexdump and od always end with one.
-  if (previousCount_ != 0 && previousCount_ < layout_.columns && !pairs.empty()) return false;
-  if (pairs.empty()) {
-    ended_ = true;
-    return squeezes;
-  }
-  const std::size_t start = row_.size();
-  for (const std::string_view pair : pairs) {
-    for (const char c : pair) {
-      if ((c < '0' || c > '9') && !keepCase(c <= 'F')) return false;
+  if (line.end) {
+    // A dump of words shows an odd last byte with a pad byte of 0: the end offset tells.
+    if (repeats == 0 && inWords(layout_) && line.offset + 1 == next_ && held_.size() >= 3 &&
+        held_.compare(held_.size() - 3, 2, "00") == 0) {
+      held_.erase(held_.size() - 3, 2);
+      next_ = line.offset;
     }
-    row_ += pair;
+    if (line.offset != next_) {
+      std::string expected;
+      putNumber(expected, next_, layout_.kind == LayoutKind::Od ? radixBase(layout_.radix) : 16, 1);
+      return fail("the end line should say " + expected);
+    }
+    ready_ += held_;
+    held_.clear();
+    repeats_ = repeats;
+    ended_ = true;
+    return true;
   }
-  row_ += '\n';
-  previousRow_.assign(row_, start, std::string::npos);
-  previousCount_ = pairs.size();
-  next_ += pairs.size();
+  if (offsets && line.offset != next_) {
+    std::string expected;
+    putNumber(expected, next_, layout_.kind == LayoutKind::Od ? radixBase(layout_.radix) : 16,
+              layout_.kind == LayoutKind::Od             ? radixWidth(layout_.radix)
+              : layout_.kind == LayoutKind::HexdumpWords ? 7
+                                                         : 8);
+    return fail("the line should start at " + expected);
+  }
+  // Only the last line of a tool's dump is short.
+  if (layout_.kind != LayoutKind::Offsets && !previous_.empty() && previous_.size() < 2 * full) {
+    return fail("a line after a short one");
+  }
+  // The line before, and what a * line repeats of it, are had before this one.
+  ready_ += held_;
+  repeats_ = repeats;
+  held_ = line.pairs + '\n';
+  previous_ = std::move(line.pairs);
+  next_ += count;
+  return true;
+}
+
+bool LayoutDecoder::takePacket(std::string_view text) {
+  // Lines that do not start with an offset as the tool writes it are the packets' headers.
+  const std::string_view start = trimLeft(text);
+  const bool data = layout_.kind == LayoutKind::Tcpdump
+                        ? start.substr(0, 2) == "0x" && start.find(':') != std::string_view::npos
+                        : text.size() > 6 && isLowerHex(text[0]) && isLowerHex(text[3]) &&
+                              text.substr(4, 2) == "  ";
+  if (!data) return true;
+  Line line;
+  std::string expected;
+  if (!read(layout_, text, line) || !render(layout_, line, scratch_) ||
+      scratch_ != (layout_.kind == LayoutKind::Tcpdump ? start : text)) {
+    return fail("not a line of " + layout_.describe() + " as it writes it");
+  }
+  if (!keepCase(line.pairs)) return fail("digits of another case than the lines before");
+  // Each packet's offsets start at 0; its bytes follow the last packet's.
+  if (line.offset != 0 && (!started_ || line.offset != next_)) {
+    putNumber(expected, started_ ? next_ : 0, 16, 4);
+    return fail("the line should start at " + expected + ", or 0000 for a new packet");
+  }
+  if (line.offset != 0 && previous_.size() < 32) return fail("a line after a short one");
+  started_ = true;
+  next_ = line.offset + line.pairs.size() / 2;
+  hold(line.pairs);
+  previous_ = std::move(line.pairs);
   return true;
 }
 
 bool LayoutDecoder::takeCArray(std::string_view line) {
   if (!started_) {
     std::string name;
-    started_ = parseArrayHead(line, name) && name == layout_.name;
-    return started_;
+    started_ = readArrayHead(line, name) && name == layout_.name;
+    return started_ || fail("not the head of the array of xxd -i");
   }
   if (closed_) {
     // The length, which must be the number of bytes shown; then nothing.
+    if (ended_) return fail("a line after the end of the array");
     ended_ = line == "unsigned int " + layout_.name + "_len = " + std::to_string(next_) + ";";
-    return ended_;
+    return ended_ || fail("the array's length should be " + std::to_string(next_));
   }
-  if (lastTaken_) {
+  if (lastTaken_ || next_ == 0) {
     closed_ = line == "};";
-    return closed_;
+    if (closed_) return true;
+    if (lastTaken_) return fail("the array should end with };");
   }
   // "  0x68, 0x65, ..., 0x6c," and, on the last line, no comma at the end.
-  std::vector<std::string_view>& pairs = pairs_;
-  pairs.clear();
-  if (line.substr(0, 2) != "  ") return false;
+  Line row;
+  if (line.substr(0, 2) != "  ") return fail("not a line of the array of xxd -i");
   for (std::size_t at = 2;;) {
     if (at + 4 > line.size() || line[at] != '0' || (line[at + 1] != 'x' && line[at + 1] != 'X') ||
-        !pairAt(line, at + 2, pairs)) {
-      return false;
+        !isHexDigit(line[at + 2]) || !isHexDigit(line[at + 3])) {
+      return fail("not a line of the array of xxd -i");
     }
     // 0x with lower-case digits, or 0X with upper-case ones, throughout.
     const bool upper = line[at + 1] == 'X';
-    if (!keepCase(upper)) return false;
-    for (const char c : pairs.back()) {
-      if ((c >= 'a' && c <= 'f' && upper) || (c >= 'A' && c <= 'F' && !upper)) return false;
+    for (const char c : line.substr(at + 2, 2)) {
+      if ((c >= 'a' && c <= 'f' && upper) || (c >= 'A' && c <= 'F' && !upper)) {
+        return fail("digits of another case than the 0x before them");
+      }
     }
+    if (caseSeen_ && upper != layout_.upper) return fail("digits of another case than before");
+    layout_.upper = upper;
+    caseSeen_ = true;
+    row.pairs += line.substr(at + 2, 2);
     at += 4;
     if (at == line.size() || (at + 1 == line.size() && line[at] == ',')) break;
-    if (line.substr(at, 2) != ", ") return false;
+    if (line.substr(at, 2) != ", ") return fail("not a line of the array of xxd -i");
     at += 2;
   }
   lastTaken_ = line.back() != ',';
-  const auto n = static_cast<unsigned>(pairs.size());
+  const auto n = static_cast<unsigned>(row.pairs.size() / 2);
   if (next_ == 0) layout_.columns = n;
-  if (n > layout_.columns || (!lastTaken_ && n != layout_.columns)) return false;
-  for (const std::string_view pair : pairs) row_ += pair;
-  row_ += '\n';
+  if (n > layout_.columns || (!lastTaken_ && n != layout_.columns)) {
+    return fail("a line of another width than the first");
+  }
+  hold(row.pairs);
   next_ += n;
   return true;
 }
 
-bool LayoutDecoder::finish() const {
-  if (layout_.kind == LayoutKind::Xxd) return started_ && !repeating_;
-  return ended_;
+void LayoutDecoder::drain(std::string& out, std::size_t budget) {
+  out += ready_;
+  ready_.clear();
+  for (; repeats_ > 0 && out.size() < budget; --repeats_) out += repeated_;
 }
 
-std::optional<Layout> detectLayout(std::string_view head, bool whole) {
-  const std::size_t firstEnd = head.find('\n');
-  if (firstEnd == std::string_view::npos && !whole) return std::nullopt;
-  const std::optional<Layout> layout = LayoutDecoder::recognise(head.substr(0, firstEnd));
-  if (!layout) return std::nullopt;
-  LayoutDecoder decoder(*layout);
+bool LayoutDecoder::finish() {
+  if (repeating_) return fail("the dump ends after a * line");
+  switch (layout_.kind) {
+    case LayoutKind::CArray:
+      if (!ended_) return fail("the array of xxd -i ends before its length");
+      break;
+    case LayoutKind::HexdumpCanonical:
+    case LayoutKind::HexdumpWords:
+    case LayoutKind::Od:
+      if (hasEndLine(layout_) && !ended_) {
+        return fail("the dump ends before the line of its end offset");
+      }
+      break;
+    case LayoutKind::Xxd:
+    case LayoutKind::Tshark:
+    case LayoutKind::Tcpdump:
+    case LayoutKind::Offsets:
+      break;
+  }
+  if (!started_) return fail("no line of " + layout_.describe());
+  // Without an end offset, a last word of 00xx may be one byte and od's pad, or two bytes.
+  if (inWords(layout_) && !hasEndLine(layout_) && held_.size() >= 3 &&
+      held_.compare(held_.size() - 3, 2, "00") == 0) {
+    unreadable_ = true;
+    return fail(
+        "the last word may end in a byte od added, and no end offset tells: dump it "
+        "again with od -t x1");
+  }
+  ready_ += held_;
+  held_.clear();
+  return true;
+}
+
+namespace {
+
+// The layouts a first line may be in, with what it tells of their settings; checked further by
+// the lines that follow.
+std::vector<Layout> layoutsOfLine(std::string_view line, std::vector<Layout>* near) {
+  std::vector<Layout> layouts;
+  Layout layout;
+  if (readArrayHead(line, layout.name)) {
+    layout.kind = LayoutKind::CArray;
+    layouts.push_back(layout);
+    return layouts;
+  }
+  Line read;
+  std::string rendered;
+  const auto fits = [&](const Layout& candidate) {
+    // tcpdump indents its lines with a tab.
+    const std::string_view shown = candidate.kind == LayoutKind::Tcpdump ? trimLeft(line) : line;
+    return hexnote::read(candidate, line, read) &&
+           (!render(candidate, read, rendered) || rendered == shown);
+  };
+  const auto tryLayout = [&](Layout candidate) {
+    if (!fits(candidate)) {
+      // Read as the layout's fields, but not written as the tool writes them.
+      if (near != nullptr && hexnote::read(candidate, line, read)) near->push_back(candidate);
+      return;
+    }
+    candidate.firstOffset = read.offset;
+    layouts.push_back(candidate);
+  };
+  // xxd: how many bytes a full line holds and how they are grouped show in the width of the area
+  // of digits, which two blanks and the text column follow (unless the column is all blanks, gone
+  // with the line's trailing blanks), and in the spacing of the groups.
+  const std::size_t colon = line.find(": ");
+  if (colon != std::string_view::npos && colon >= 8) {
+    const std::string_view rest = line.substr(colon + 2);
+    // The first group; xxd -e stands a short one right.
+    const std::string_view groupsOn = trimLeft(rest);
+    std::size_t first = 0;
+    while (first < groupsOn.size() && isHexDigit(groupsOn[first])) ++first;
+    const bool several =
+        first + 1 < groupsOn.size() && groupsOn[first] == ' ' && isHexDigit(groupsOn[first + 1]);
+    if (first > 0 && first % 2 == 0) {
+      for (unsigned columns = static_cast<unsigned>(first / 2); columns <= 256; ++columns) {
+        // A line of several groups tells their size; a line of one, only that it is at least that.
+        std::vector<unsigned> groups;
+        if (several) {
+          groups.push_back(static_cast<unsigned>(first / 2));
+        } else {
+          for (const unsigned group : {columns, 2u, 4u, 8u, 16u}) {
+            if (2 * group >= first && group <= columns) groups.push_back(group);
+          }
+        }
+        for (const unsigned group : groups) {
+          const std::size_t width = 2 * columns + (columns + group - 1) / group - 1;
+          if (rest.size() > width && rest.substr(width, 2) != "  ") continue;
+          for (const bool swapped : {false, true}) {
+            Layout candidate;
+            candidate.kind = LayoutKind::Xxd;
+            candidate.columns = columns;
+            candidate.group = group;
+            candidate.swapped = swapped;
+            tryLayout(candidate);
+          }
+        }
+      }
+    }
+  }
+  layout = Layout();
+  layout.kind = LayoutKind::HexdumpCanonical;
+  tryLayout(layout);
+  layout.kind = LayoutKind::HexdumpWords;
+  for (const bool wide : {false, true}) {
+    layout.wide = wide;
+    tryLayout(layout);
+  }
+  layout = Layout();
+  layout.kind = LayoutKind::Od;
+  for (const OdRadix radix : {OdRadix::Octal, OdRadix::Decimal, OdRadix::Hex, OdRadix::None}) {
+    for (const OdUnit unit : {OdUnit::Byte, OdUnit::ByteText, OdUnit::Word, OdUnit::OctalWord}) {
+      layout.radix = radix;
+      layout.unit = unit;
+      tryLayout(layout);
+    }
+  }
+  layout = Layout();
+  layout.kind = LayoutKind::Tshark;
+  tryLayout(layout);
+  layout.kind = LayoutKind::Tcpdump;
+  for (const bool text : {false, true}) {
+    layout.textColumn = text;
+    tryLayout(layout);
+  }
+  layout = Layout();
+  layout.kind = LayoutKind::Offsets;
+  tryLayout(layout);
+  return layouts;
+}
+
+// The layouts a first line may be in, as it stands or without a comment at its end.
+std::vector<Layout> layoutsOf(std::string_view line, std::vector<Layout>* near) {
+  std::vector<Layout> layouts = layoutsOfLine(line, near);
+  for (const std::string_view cut : withoutComments(line)) {
+    for (const Layout& layout : layoutsOfLine(cut, near)) layouts.push_back(layout);
+  }
+  return layouts;
+}
+
+// Whether a line plainly starts with an offset and goes on with bytes: an offset of four
+// hexadecimal digits or more followed by a colon, or of six or more followed by blanks, then a
+// pair; or 0x, digits and a colon.
+bool carriesOffsets(std::string_view line) {
+  line = trimLeft(line);
+  const bool prefixed = line.substr(0, 2) == "0x";
+  if (prefixed) line.remove_prefix(2);
+  std::size_t digits = 0;
+  while (digits < line.size() && isHexDigit(line[digits])) ++digits;
+  std::string_view rest = line.substr(digits);
+  const bool colon = !rest.empty() && rest.front() == ':';
+  if (colon) rest.remove_prefix(1);
+  const std::size_t blanks = rest.size() - trimLeft(rest).size();
+  rest = trimLeft(rest);
+  const bool pair = rest.size() >= 2 && isHexDigit(rest[0]) && isHexDigit(rest[1]);
+  if (!pair || blanks == 0) return false;
+  return (colon && (prefixed || digits >= 4)) || (digits >= 6 && digits <= 16);
+}
+
+}  // namespace
+
+TextVerdict judgeText(std::string_view head, bool whole) {
+  // The lines of the head, the last one only when the head is the whole text.
+  std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < head.size();) {
     std::size_t end = head.find('\n', start);
     if (end == std::string_view::npos) {
-      if (!whole) break;  // cut short by the head's end
+      if (!whole) break;
       end = head.size();
     }
-    if (!decoder.take(head.substr(start, end - start))) return std::nullopt;
-    decoder.discard();
+    lines.push_back(head.substr(start, end - start));
     start = end + 1;
   }
-  if (whole && !decoder.finish()) return std::nullopt;
-  return layout;
+  // The first line that counts decides which layouts are tried.
+  std::size_t first = 0;
+  std::string_view firstLine;
+  for (; first < lines.size(); ++first) {
+    std::string_view line = lines[first];
+    if (first == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!setAside(line)) {
+      firstLine = trimRight(line);
+      break;
+    }
+  }
+  TextVerdict verdict;
+  if (first == lines.size()) return verdict;  // nothing but blanks and comments: loose
+  std::vector<Layout> near;
+  std::vector<Layout> candidates = layoutsOf(firstLine, &near);
+  std::string unused;
+  // Plainly a tool's dump, to be read as one or refused.
+  bool plain = carriesOffsets(firstLine) || readArrayHead(firstLine, unused);
+  // A packet tool writes a line about the packet before its bytes; a title or a stray `*` may come
+  // before any dump: the next line tells the layout then.
+  if (candidates.empty()) {
+    for (std::size_t next = first + 1; next < lines.size(); ++next) {
+      std::string_view line = lines[next];
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (setAside(line)) continue;
+      line = trimRight(line);
+      candidates = layoutsOf(line, &near);
+      plain = plain || carriesOffsets(line);
+      break;
+    }
+  }
+  // Each candidate reads the head; those that read all of it are the text's possible layouts.
+  std::optional<std::string> taken;  // what the first of them read
+  std::uint64_t furthest = 0;
+  bool unreadable = false;  // plainly in a layout, and what it shows cannot be told
+  for (const Layout& candidate : candidates) {
+    LayoutDecoder decoder(candidate);
+    std::string pairs;
+    bool fits = true;
+    for (const std::string_view line : lines) {
+      fits = decoder.take(line);
+      if (!fits) break;
+      decoder.drain(pairs, ~std::size_t{0});
+    }
+    if (fits && whole) fits = decoder.finish();
+    if (fits) decoder.drain(pairs, ~std::size_t{0});
+    // Offsets that follow each other tell a dump of offsets; one line alone, only when its offset
+    // plainly is one ("0000 05 00" may be a loose dump's bytes).
+    if (fits && candidate.kind == LayoutKind::Offsets && !carriesOffsets(firstLine) &&
+        std::count(pairs.begin(), pairs.end(), '\n') < 2) {
+      continue;
+    }
+    if (!fits) {
+      if (decoder.unreadable() && !unreadable && !taken) {
+        unreadable = true;
+        furthest = ~std::uint64_t{0};
+        verdict.line = decoder.line();
+        verdict.reason = decoder.failure();
+        verdict.layout = decoder.layout();
+      }
+      // What went furthest says best what was expected.
+      if (!taken && decoder.line() > furthest) {
+        furthest = decoder.line();
+        verdict.line = decoder.line();
+        verdict.reason = decoder.failure();
+        verdict.layout = decoder.layout();
+      }
+      continue;
+    }
+    if (!taken) {
+      taken = pairs;
+      verdict.kind = TextVerdict::Kind::Layout;
+      verdict.layout = decoder.layout();
+      verdict.line = 0;
+      verdict.reason.clear();
+    } else if (*taken != pairs && verdict.layout.kind == LayoutKind::Xxd &&
+               candidate.kind == LayoutKind::Xxd) {
+      verdict.kind = TextVerdict::Kind::Refused;
+      verdict.line = first + 1;
+      verdict.reason = "its groups read two ways, as " + verdict.layout.describe() + " and as " +
+                       candidate.describe() +
+                       " (its text column shows no letter to tell): dump it again with xxd -g 1";
+      return verdict;
+    }
+  }
+  if (taken) return verdict;
+  if (!plain && !unreadable) return TextVerdict();
+  verdict.kind = TextVerdict::Kind::Refused;
+  if (verdict.reason.empty()) {
+    verdict.line = first + 1;
+    const auto named = std::find_if(near.begin(), near.end(), [](const Layout& layout) {
+      return layout.kind != LayoutKind::Offsets;
+    });
+    verdict.reason = named != near.end()
+                         ? "not a line of " + named->describe() + " as it writes it"
+                         : "a line that starts with an offset but fits no dump hexnote reads";
+  }
+  return verdict;
 }
 
 }  // namespace hexnote

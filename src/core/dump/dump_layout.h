@@ -1,17 +1,19 @@
 // The layouts of the dumps people already have, read as the bytes they show: the output of `xxd`
-// (any -c, -g, -u, -s), `hexdump -C`, `od -A x -t x1z` and `od -A x -t x1` (with `*` lines for
-// repeated lines, and without), and `xxd -i FILE`. Read by the loose rules, their offsets and text
-// columns would become bytes.
+// (any -c, -g, -u, -s, and -e), `hexdump -C`, `hexdump` and `hexdump -x`, `od` with any address
+// radix and -t x1, x1z, x2 or its octal words, `xxd -i FILE`, the packet dumps of `tshark -x` and
+// `tcpdump -x`, -xx, -X and -XX, and any dump whose lines start with an offset and hold byte pairs.
+// Read by the loose rules, their offsets and text columns would become bytes.
 //
-// A text is taken for one of them only when it fits it exactly, every line: the offsets, the
-// spacing, the text column, the case. The layout is recognised from the start of the text and held
-// to the end; a later line that breaks it makes the text unreadable rather than half loosely read.
+// A text is taken for one of them when its lines fit it: the offsets, the spacing, the text column,
+// the case, as the tool writes them. Blank lines, lines of `#` comments, comments at the end of a
+// line, trailing blanks, CR LF line ends and a byte-order mark are set aside first. A text that
+// plainly carries offsets but fits no layout, or reads two ways, is refused with the line and what
+// was expected there, never read loosely: its offsets would become bytes.
 #ifndef HEXNOTE_CORE_DUMP_DUMP_LAYOUT_H_
 #define HEXNOTE_CORE_DUMP_DUMP_LAYOUT_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,20 +21,35 @@
 namespace hexnote {
 
 enum class LayoutKind {
-  Xxd,      // 00000000: 6865 6c6c 6f0a  hello.
-  Hexdump,  // 00000000  68 65 6c 6c 6f 0a  |hello.|  (hexdump -C)
-  OdText,   // 000000 68 65 6c 6c 6f 0a  >hello.<  (od -A x -t x1z)
-  Od,       // 000000 68 65 6c 6c 6f 0a            (od -A x -t x1)
-  CArray,   // unsigned char NAME[] = { 0x68, 0x65, ... };  (xxd -i FILE)
+  Xxd,               // 00000000: 6865 6c6c 6f0a  hello.
+  HexdumpCanonical,  // 00000000  68 65 6c 6c 6f 0a  |hello.|  (hexdump -C)
+  HexdumpWords,      // 0000000 6568 6c6c 0a6f  (hexdump, hexdump -x: little-endian words)
+  Od,                // 0000000 062550 066154 005157  (od, with any -A and -t x1, x1z, x2)
+  CArray,            // unsigned char NAME[] = { 0x68, 0x65, ... };  (xxd -i FILE)
+  Tshark,            // 0000  68 65 6c 6c 6f 0a   hello.  (tshark -x, a packet at a time)
+  Tcpdump,           // <TAB>0x0000:  6865 6c6c 6f0a  hello.  (tcpdump -x, -xx, -X, -XX)
+  Offsets,           // 1000: 68 65 6c 6c 6f 0a  (any offset, then byte pairs, then maybe text)
 };
+
+// How od numbers its lines, and what its units are.
+enum class OdRadix { Octal, Decimal, Hex, None };
+enum class OdUnit { Byte, ByteText, Word, OctalWord };
 
 struct Layout {
   LayoutKind kind = LayoutKind::Xxd;
-  unsigned columns = 16;  // bytes on a full line
+  unsigned columns = 16;  // bytes on a full line (xxd, xxd -i)
   unsigned group = 2;     // bytes in a group (xxd)
-  bool upper = false;     // the digits of the pairs are upper-case
-  std::uint64_t firstOffset = 0;
-  std::string name;  // of the C array
+  bool swapped = false;   // xxd -e: each group written as a little-endian number
+  bool wide = false;      // hexdump -x: a word in eight places, not five
+  OdRadix radix = OdRadix::Octal;
+  OdUnit unit = OdUnit::Word;
+  bool textColumn = false;        // tcpdump -X and -XX; a dump of offsets with a text column
+  bool upper = false;             // the digits of the pairs are upper-case
+  std::uint64_t firstOffset = 0;  // the offset the dump gives its first byte
+  std::string name;               // of the C array
+
+  // What a message calls it: "xxd -g 4", "od -A d -t x2", "tcpdump -X", ...
+  std::string describe() const;
 };
 
 // The longest line any of these layouts has, with room to spare; a longer one fits none.
@@ -44,55 +61,71 @@ class LayoutDecoder {
  public:
   explicit LayoutDecoder(Layout layout) : layout_(std::move(layout)) {}
 
-  // The layout a text whose first line is `line` (without its line feed) may be in.
-  static std::optional<Layout> recognise(std::string_view line);
-
-  // Takes the next line, without its line feed. False when the line does not fit the layout where
-  // it stands. What it shows is then had from drain().
+  // Takes the next line of the text, without its line feed. False when it does not fit the
+  // layout where it stands (then failure() says why). What it shows is then had from drain().
   bool take(std::string_view line);
 
-  // Whether the lines taken show something not yet drained.
-  bool pending() const { return repeats_ > 0 || !row_.empty(); }
+  // Whether the lines taken show something to drain now.
+  bool pending() const { return repeats_ > 0 || !ready_.empty(); }
   // Appends what the lines taken show to `out`, until `out` holds about `budget` characters: a `*`
   // line can stand for gigabytes.
   void drain(std::string& out, std::size_t budget);
-  // Forgets what the lines taken show.
-  void discard() {
-    repeats_ = 0;
-    row_.clear();
-  }
 
-  // The text has ended: false unless it ended as the layout ends.
-  bool finish() const;
+  // The text has ended: false unless it ended as the layout ends (then failure() says why). What
+  // the last lines show is then had from drain().
+  bool finish();
+
+  // The line taken last, from 1, counting the lines set aside too.
+  std::uint64_t line() const { return line_; }
+  // Why the last line or the end did not fit.
+  const std::string& failure() const { return failure_; }
+  // The text plainly is in the layout, but what a line stands for cannot be told (od -A n's `*`):
+  // such a text is refused rather than read loosely.
+  bool unreadable() const { return unreadable_; }
 
   const Layout& layout() const { return layout_; }
 
  private:
-  bool takeRows(std::string_view line);
+  struct Row;
+  bool fail(std::string why);
+  bool takeRow(std::string_view line);
   bool takeCArray(std::string_view line);
-  bool keepCase(bool upper);
+  bool takePacket(std::string_view line);
+  bool keepCase(std::string_view pairs);
+  void hold(const std::string& pairs);
 
   Layout layout_;
+  std::uint64_t line_ = 0;
+  std::string failure_;
   bool started_ = false;
-  bool ended_ = false;       // the end line (hexdump, od) or the length (C array) was taken
-  bool repeating_ = false;   // a `*` line was taken: the previous line repeats up to the next one
-  bool lastTaken_ = false;   // the C array's last line of bytes was taken
-  bool closed_ = false;      // the C array's "};" was taken
-  bool caseSeen_ = false;    // a letter among the digits has been seen (and fixed `upper`)
-  std::uint64_t next_ = 0;   // the offset the next line of bytes must have
-  std::string previousRow_;  // the last line of bytes as it is drained
-  std::size_t previousCount_ = 0;        // and how many bytes it holds
-  std::vector<std::string_view> pairs_;  // of the line being taken; kept for its room
-  std::string rendered_;                 // the line as the tool would write it
-  std::uint64_t repeats_ = 0;            // lines of repeatedRow_ not drained yet
-  std::string repeatedRow_;
-  std::string row_;  // the last line's pairs, not drained yet, after the repeats
+  bool ended_ = false;      // the end line (hexdump, od) or the length (C array) was taken
+  bool repeating_ = false;  // a `*` line was taken: the previous line repeats up to the next one
+  bool closed_ = false;     // the C array's "};" was taken
+  bool lastTaken_ = false;  // the C array's last line of bytes was taken
+  bool unreadable_ = false;
+  bool caseSeen_ = false;   // a letter among the digits has been seen (and fixed `upper`)
+  std::uint64_t next_ = 0;  // the offset the next line of bytes must have
+  std::string previous_;    // the last line's pairs, for a `*` line
+  std::string held_;        // the last line's pairs, until the next line tells how many are bytes
+  std::uint64_t repeats_ = 0;  // lines of repeated_ not drained yet
+  std::string repeated_;
+  std::string ready_;  // pairs to drain, after the repeats, a line of text each
+  std::string scratch_;
 };
 
-// The layout of a text from its start (`head`, the first characters of the text; `whole` when it
-// is all of it): the one whose lines fit it all the way, or none, for a text read by the loose
-// rules.
-std::optional<Layout> detectLayout(std::string_view head, bool whole);
+// What a text is, from its start (`head`, its first characters; `whole` when that is all of it).
+struct TextVerdict {
+  enum class Kind {
+    Loose,    // read by the loose rules
+    Layout,   // in `layout`
+    Refused,  // plainly a dump of offsets that fits no layout, or reads two ways
+  };
+  Kind kind = Kind::Loose;
+  Layout layout;
+  std::uint64_t line = 0;  // where a refused text fails, from 1; 0 when not one line's fault
+  std::string reason;      // and what was expected there
+};
+TextVerdict judgeText(std::string_view head, bool whole);
 
 }  // namespace hexnote
 

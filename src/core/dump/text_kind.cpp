@@ -3,8 +3,8 @@
 namespace hexnote {
 
 TextInspection inspectText(std::string_view head, bool whole) {
-  if (head.find('\0') != std::string_view::npos) return {TextKind::Binary, std::nullopt};
-  return {TextKind::Text, detectLayout(head, whole)};
+  if (head.find('\0') != std::string_view::npos) return {true, {}};
+  return {false, judgeText(head, whole)};
 }
 
 }  // namespace hexnote

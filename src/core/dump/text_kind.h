@@ -6,30 +6,23 @@
 #define HEXNOTE_CORE_DUMP_TEXT_KIND_H_
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 #include "core/dump/dump_layout.h"
 
 namespace hexnote {
 
-enum class TextKind {
-  Text,        // no NUL byte where it was looked for
-  Binary,      // a NUL byte in the first kSniffSize characters
-  Unreadable,  // the read failed
-};
-
 // How far a text is looked at: the rule git, grep and diff use for telling binary data from text,
 // and where the layout of a dump is recognised.
 constexpr std::size_t kSniffSize = std::size_t{64} << 10;
 
 struct TextInspection {
-  TextKind kind = TextKind::Text;
-  std::optional<Layout> layout;  // for a text in a tool's layout
+  bool binary = false;  // a NUL byte in the first kSniffSize characters
+  TextVerdict verdict;  // for a text: loose, in a layout, or refused
 };
 
 // Tells what a text holds from its first kSniffSize characters, `head` (fewer when `whole`: the
-// text ends there). Never Unreadable: reading is the caller's.
+// text ends there).
 TextInspection inspectText(std::string_view head, bool whole);
 
 }  // namespace hexnote
