@@ -2,9 +2,11 @@
 // the test says go, so that another program can act on the file, or the test kill the tool, at
 // that very moment. With HEXNOTE_PAUSE=PREFIX it creates PREFIX.reached, then waits for PREFIX.go
 // to appear. HEXNOTE_PAUSE_AT says which call: "fsync" (the default: the new file is complete, not
-// yet renamed) or "renameat" (the new file has its name, and the rename is next).
+// yet renamed), "renameat" (the new file has its name, and the rename is next) or "pread" (the
+// first read of a file).
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,4 +43,18 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
   static const auto real = reinterpret_cast<Renameat>(dlsym(RTLD_NEXT, "renameat"));
   pauseAt("renameat");
   return real(fromFolder, from, toFolder, to);
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+  using Pread = ssize_t (*)(int, void*, size_t, off_t);
+  static const auto real = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread"));
+  pauseAt("pread");
+  return real(fd, buffer, size, offset);
+}
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
+  using Pread = ssize_t (*)(int, void*, size_t, off64_t);
+  static const auto real = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread64"));
+  pauseAt("pread");
+  return real(fd, buffer, size, offset);
 }

@@ -1,5 +1,7 @@
 #include "engine/hexnote.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -9,6 +11,7 @@
 #include "engine/listing_check.h"
 #include "engine/pipeline.h"
 #include "engine/run_status.h"
+#include "engine/string_stream.h"
 #include "platform/file_io.h"
 #include "platform/input_file.h"
 #include "platform/text_source.h"
@@ -160,6 +163,35 @@ Dump Dump::ofText(std::unique_ptr<TextSource> text, std::uint64_t textSize, Read
   });
 }
 
+namespace {
+
+// Characters in the caller's memory.
+class MemoryText : public TextSource {
+ public:
+  explicit MemoryText(std::string_view data) : data_(data) {}
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset >= data_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(size, data_.size() - offset);
+    std::memcpy(buffer, data_.data() + offset, n);
+    return static_cast<std::int64_t>(n);
+  }
+
+ private:
+  std::string_view data_;
+};
+
+}  // namespace
+
+Dump Dump::ofMemory(std::string_view data, ReadAs as, const Tuning& tuning) {
+  return made(tuning, [data, as](State& state) {
+    state.held = std::make_unique<MemoryText>(data);
+    state.original = state.held.get();
+    state.facts.textSize = data.size();
+    state.inspect(as);
+    if (state.facts.binary) state.facts.bytes = data.size();
+  });
+}
+
 const Result& Dump::opened() const { return state_ ? state_->opened : noMemory(); }
 
 const DumpFacts& Dump::facts() const {
@@ -211,6 +243,27 @@ Result Dump::stringsTo(const StringQuery& query, int fd, const Progress& progres
     RunStatus status;
     return state_->strings(query, toDescriptor(fd, status), status, progress);
   });
+}
+
+StringStream Dump::streamStrings(const StringQuery& query) {
+  try {
+    if (!opened().ok()) return StringStream(std::make_unique<StringStream::Run>(opened()));
+    auto run = std::make_unique<StringStream::Run>();
+    State* state = state_.get();  // stays where it is when the Dump moves
+    run->start([state, query](const OutputSink& sink) {
+      return guarded([&] {
+        RunStatus status;
+        return state->strings(query, recording(sink, status), status, {});
+      });
+    });
+    return StringStream(std::move(run));
+  } catch (const std::exception&) {  // no memory, or no thread
+    try {
+      return StringStream(std::make_unique<StringStream::Run>(Result(Outcome::NoMemory)));
+    } catch (const std::exception&) {
+      return StringStream(nullptr);
+    }
+  }
 }
 
 Result Dump::check(const Progress& progress) {

@@ -2,10 +2,11 @@
 // of hexnote goes through a Dump, opened on where the dump comes from, and then asked for what is
 // wanted of it. A front end never inspects, decodes, switches on what a text is, or counts.
 //
-//   Dump dump = Dump::openFile("save.txt");                  // or openStandardInput(), ofText()
+//   Dump dump = Dump::openFile("save.txt");       // or openStandardInput(), ofText(), ofMemory()
 //   if (!dump.opened().ok()) ...                             // cannot open, binary, bad layout
 //   Result done = dump.listing(sink);                        // the listing, block by block
 //   Result done = dump.strings(query, sink);                 // the report of the strings
+//   StringStream each = dump.streamStrings(query);           // or the strings one at a time
 //   Result done = dump.check();                              // Done, or Differs
 //   Result done = dump.rewrite();                            // the file replaced by its listing
 //   dump.facts()                                             // what was learnt on the way
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "core/finder/string_shape.h"
+#include "core/listing/report_reader.h"
 #include "engine/run_result.h"
 #include "engine/tuning.h"
 
@@ -67,6 +69,8 @@ using OutputSink = std::function<bool(std::string_view block)>;
 // known).
 using Progress = std::function<void(std::uint64_t textRead, std::uint64_t textSize)>;
 
+class StringStream;
+
 class Dump {
  public:
   // The regular file at `path`, read through the one descriptor opened now (never by its name
@@ -78,6 +82,9 @@ class Dump {
   // A text held by the caller (the page's input, a language's string), read through `text`.
   static Dump ofText(std::unique_ptr<TextSource> text, std::uint64_t textSize,
                      ReadAs as = ReadAs::Dump, const Tuning& tuning = {});
+  // Characters the caller holds in memory, which must stay there, unchanged, while the Dump lives:
+  // a text, or with ReadAs::Binary the bytes themselves.
+  static Dump ofMemory(std::string_view data, ReadAs as = ReadAs::Dump, const Tuning& tuning = {});
 
   Dump(Dump&&) noexcept;
   Dump& operator=(Dump&&) noexcept;
@@ -96,6 +103,9 @@ class Dump {
   // The report of the strings (see core/listing/string_report.h), to `sink`.
   Result strings(const StringQuery& query, const OutputSink& sink, const Progress& progress = {});
   Result stringsTo(const StringQuery& query, int fd, const Progress& progress = {});
+  // The strings of the report one at a time, as the caller takes them (see StringStream). The
+  // Dump must outlive the stream, and make no other request while it runs.
+  StringStream streamStrings(const StringQuery& query);
   // Whether the dump is its own listing already: Done, or Differs (found at the first character
   // that differs). Binary data is never a listing: NotText.
   Result check(const Progress& progress = {});
@@ -111,6 +121,31 @@ class Dump {
   static Dump made(const Tuning& tuning, const Open& open);
 
   std::unique_ptr<State> state_;  // null when there was no memory to open with
+};
+
+// The strings of a dump as the caller asks for them: the report runs on a thread of its own, a
+// bounded number of strings ahead of the caller, so that a dump of any size is gone through in the
+// engine's bounded memory; closing the stream, or dropping it, stops the work and joins the thread.
+class StringStream {
+ public:
+  StringStream(StringStream&&) noexcept;
+  StringStream& operator=(StringStream&&) noexcept;
+  ~StringStream();
+
+  // Waits for the next string: false at the end of the report, or once it failed or was closed;
+  // result() then tells which.
+  bool next(ReportedString& found);
+  // How the report ended: Done once it was read to its end; the failure otherwise. REQUIRES:
+  // next() gave false
+  Result result() const;
+  // Stops the report where it is, and waits for its thread.
+  void close();
+
+ private:
+  friend class Dump;
+  struct Run;
+  explicit StringStream(std::unique_ptr<Run> run);
+  std::unique_ptr<Run> run_;
 };
 
 }  // namespace hexnote

@@ -1,0 +1,43 @@
+// The run behind a StringStream (see engine/hexnote.h): the report of the strings on a thread of
+// its own, read back into records a batch at a time, handed over through a bounded queue.
+#ifndef HEXNOTE_ENGINE_STRING_STREAM_H_
+#define HEXNOTE_ENGINE_STRING_STREAM_H_
+
+#include <cstddef>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "engine/hexnote.h"
+#include "engine/work_queue.h"
+
+namespace hexnote {
+
+struct StringStream::Run {
+  // Makes the report into `sink`, and says how it ended.
+  using Report = std::function<Result(const OutputSink& sink)>;
+
+  Run() = default;
+  // A stream that ended before it began, with `failed`.
+  explicit Run(Result failed) : result(std::move(failed)), ended(true) {}
+
+  // Starts the report on a thread of its own. Throws what std::thread throws.
+  void start(Report report);
+  // Waits for the thread. The queue must be closed or cancelled.
+  void join();
+
+  // Batches the report may run ahead of its reader.
+  WorkQueue<std::vector<ReportedString>> queue{8};
+  std::thread thread;
+  Result result;  // the report's, written by its thread before it closes the queue
+  std::vector<ReportedString> batch;  // the reader's
+  std::size_t taken = 0;              // of batch
+  bool ended = false;                 // the queue gave its end, and the thread is joined
+
+ private:
+  void run(const Report& report);
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_ENGINE_STRING_STREAM_H_

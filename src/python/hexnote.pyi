@@ -1,0 +1,61 @@
+"""Finds the length-prefixed strings in binary data, exactly, and writes the normalised listing of
+a text hex dump, as the hexnote command does."""
+
+import os
+from typing import BinaryIO, Iterator, NamedTuple, Sequence, TextIO, Union
+
+__version__: str
+
+# bytes-like: binary data; str: the text of a dump; os.PathLike: a file, read as the command reads it.
+Source = Union[bytes, bytearray, memoryview, str, "os.PathLike[str]", "os.PathLike[bytes]"]
+Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+class String(NamedTuple):
+    """A string found: the offset of its count among the bytes (as the dump counts them), the name
+    of its shape, its count as stored, and its text."""
+
+    offset: int
+    shape: str
+    count: int
+    text: str
+
+class StringIterator(Iterator[String]):
+    """The strings of a dump, found as they are asked for."""
+
+    def __iter__(self) -> "StringIterator": ...
+    def __next__(self) -> String: ...
+    def close(self) -> None:
+        """Stops the search; the iteration ends. Dropping the iterator does the same."""
+
+class Error(Exception):
+    """A dump could not be read or written, for a reason the system did not give."""
+
+class NotADump(Error):
+    """Text was expected, and binary data came: a NUL byte in the first 64 KiB."""
+
+class LayoutError(Error):
+    """A dump carries offsets but cannot be read as the bytes they show."""
+
+    line: int  # the line that does not fit, from 1; 0 when no one line is at fault
+    reason: str  # what was expected there
+
+class FileChanged(Error):
+    """Another program changed the file while it was being read; it is left as it is now."""
+
+def strings(
+    source: Source, *, min: int = 4, shape: Union[str, Sequence[str]] = ("narrow", "wide")
+) -> StringIterator:
+    """Yields a String for every string in `source` of at least `min` characters, in the order of
+    their offsets, lazily."""
+
+def listing(source: Source) -> str:
+    """Returns the listing of `source`, as `hexnote --stdout` writes it."""
+
+def write_listing(source: Source, file: Union[BinaryIO, TextIO]) -> None:
+    """Writes the listing of `source` to `file`, a block at a time."""
+
+def check(path: Path) -> bool:
+    """True when the dump file at `path` is its own listing already; as `hexnote --check`."""
+
+def annotate(path: Path) -> None:
+    """Rewrites the dump file at `path` in place as its listing, as the hexnote command does."""

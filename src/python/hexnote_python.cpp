@@ -1,0 +1,441 @@
+// The Python module `hexnote`: the bindings of the engine's front door, and nothing beside them.
+// What an argument means is told by its type: bytes-like objects are binary data, a str is the text
+// of a dump, an os.PathLike is a file read as the command line reads it. The GIL is released while
+// the engine works; every failure is an exception, never a crash.
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/hexnote.h"
+
+#ifndef HEXNOTE_VERSION
+#define HEXNOTE_VERSION "unknown"
+#endif
+
+namespace py = pybind11;
+
+namespace hexnote {
+namespace {
+
+// The module's exception classes and the String record type, made once when it is imported and
+// kept for the life of the process (the interpreter may be finalised before statics are).
+struct Types {
+  PyObject* error = nullptr;
+  PyObject* notADump = nullptr;
+  PyObject* layoutError = nullptr;
+  PyObject* fileChanged = nullptr;
+  PyObject* string = nullptr;
+};
+Types& types() {
+  static Types made;
+  return made;
+}
+
+// Where a request's input comes from, kept alive as long as the request needs it. Made and
+// destroyed with the GIL held.
+class Source {
+ public:
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  ~Source() {
+    if (view_) PyBuffer_Release(&*view_);
+  }
+
+  // The source as its type tells: binary data, the text of a dump, or a file (`files` says how a
+  // file is read; a str names a file when `textIsPath`).
+  static std::unique_ptr<Source> of(const py::handle& object, ReadAs files, bool textIsPath) {
+    auto source = std::unique_ptr<Source>(new Source(object));
+    PyObject* raw = object.ptr();
+    if (!textIsPath && (PyBytes_Check(raw) || PyByteArray_Check(raw) || PyMemoryView_Check(raw))) {
+      Py_buffer view;
+      if (PyObject_GetBuffer(raw, &view, PyBUF_SIMPLE) != 0) throw py::error_already_set();
+      source->view_ = view;
+      source->data_ =
+          std::string_view(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
+      source->as_ = ReadAs::Binary;
+      source->name_ = "<" + std::string(Py_TYPE(raw)->tp_name) + ">";
+      return source;
+    }
+    if (!textIsPath && PyUnicode_Check(raw)) {
+      Py_ssize_t size = 0;
+      const char* text = PyUnicode_AsUTF8AndSize(raw, &size);  // kept by the str
+      if (text == nullptr) throw py::error_already_set();
+      source->data_ = std::string_view(text, static_cast<std::size_t>(size));
+      source->as_ = ReadAs::Dump;
+      source->name_ = "<str>";
+      return source;
+    }
+    const py::module_ os = py::module_::import("os");
+    if (!PyUnicode_Check(raw) && !PyBytes_Check(raw) &&
+        !py::isinstance(object, os.attr("PathLike"))) {
+      throw py::type_error(
+          textIsPath ? "expected a path: a str or an os.PathLike, not " +
+                           std::string(Py_TYPE(raw)->tp_name)
+                     : "expected bytes-like binary data, a str holding a dump, or an os.PathLike, "
+                       "not " +
+                           std::string(Py_TYPE(raw)->tp_name));
+    }
+    const py::bytes path = os.attr("fsencode")(object);
+    source->path_ = std::string(path);
+    // The system would read the name only up to it, and reach another file.
+    if (source->path_->find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+    source->name_ = py::str(os.attr("fsdecode")(object));
+    source->as_ = files;
+    return source;
+  }
+
+  // Opens the dump, the GIL released meanwhile.
+  Dump open() const {
+    const py::gil_scoped_release release;
+    return path_ ? Dump::openFile(*path_, as_) : Dump::ofMemory(data_, as_);
+  }
+
+  bool isFile() const { return path_.has_value(); }
+  const std::string& name() const { return name_; }
+  // The path as Python gave it, for an OSError's filename.
+  const py::object& object() const { return object_; }
+
+ private:
+  explicit Source(const py::handle& object) : object_(py::reinterpret_borrow<py::object>(object)) {}
+
+  py::object object_;  // keeps a str's text and a buffer's object alive
+  std::optional<Py_buffer> view_;
+  std::string_view data_;
+  std::optional<std::string> path_;
+  std::string name_;
+  ReadAs as_ = ReadAs::Dump;
+};
+
+// Raises the exception that tells how a request failed. REQUIRES: the GIL is held
+[[noreturn]] void raiseFor(const Result& result, const Source& source) {
+  const std::string& name = source.name();
+  switch (result.outcome) {
+    case Outcome::NoMemory:
+      throw std::bad_alloc();  // MemoryError
+    case Outcome::NotText:
+      PyErr_SetString(types().notADump, (name + ": File is not a text hex dump.").c_str());
+      break;
+    case Outcome::Changed:
+      PyErr_SetString(types().fileChanged,
+                      (name + ": File changed while it was being read.").c_str());
+      break;
+    case Outcome::LayoutError: {
+      const std::string where =
+          result.line != 0 ? "line " + std::to_string(result.line) + ": " : std::string();
+      py::object error = py::reinterpret_borrow<py::object>(types().layoutError)(
+          name + ": " + where + result.reason);
+      error.attr("line") = result.line;
+      error.attr("reason") = result.reason;
+      PyErr_SetObject(types().layoutError, error.ptr());
+      break;
+    }
+    case Outcome::CannotOpen:
+    case Outcome::ReadError:
+    case Outcome::SpoolError:
+    case Outcome::WriteError:
+    case Outcome::OutputError:
+    case Outcome::Differs:
+    case Outcome::Done:
+      if (result.error > 0) {
+        // OSError makes the subclass the number calls for (FileNotFoundError, ...).
+        const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(
+            result.error, std::strerror(result.error),
+            source.isFile() ? source.object() : py::none());
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+      } else {
+        const char* what = result.error == Result::kNotAFile       ? "Not a regular file"
+                           : result.outcome == Outcome::CannotOpen ? "Unable to open file."
+                           : result.outcome == Outcome::WriteError ? "Unable to write file."
+                                                                   : "Unable to read file.";
+        PyErr_SetString(types().error, (name + ": " + what).c_str());
+      }
+      break;
+  }
+  throw py::error_already_set();
+}
+
+Dump opened(const Source& source) {
+  Dump dump = source.open();
+  if (!dump.opened().ok()) raiseFor(dump.opened(), source);
+  return dump;
+}
+
+// The query `min` and `shape` ask for.
+StringQuery queryOf(const py::object& min, const py::object& shape) {
+  StringQuery query;
+  const long long count = min.cast<long long>();
+  if (count < 1 || count > 4294967295LL) {
+    throw py::value_error("min must be a whole number from 1 to 4294967295");
+  }
+  query.minCount = static_cast<std::uint32_t>(count);
+  std::string names;
+  if (py::isinstance<py::str>(shape)) {
+    names = shape.cast<std::string>();
+  } else {
+    for (const py::handle name : shape) {
+      if (!names.empty()) names += ',';
+      names += py::str(name).cast<std::string>();
+    }
+  }
+  std::string bad;
+  const auto shapes = parseShapes(names, &bad);
+  if (!shapes) throw py::value_error("no shape is named '" + bad + "'");
+  query.shapes = *shapes;
+  return query;
+}
+
+// The strings of a dump, as they are asked for.
+class StringIterator {
+ public:
+  StringIterator(std::unique_ptr<Source> source, const StringQuery& query)
+      : source_(std::move(source)),
+        dump_(std::make_unique<Dump>(opened(*source_))),
+        stream_(dump_->streamStrings(query)) {}
+  StringIterator(const StringIterator&) = delete;
+  StringIterator& operator=(const StringIterator&) = delete;
+  ~StringIterator() { close(); }
+
+  py::object next() {
+    ReportedString string;
+    bool got = false;
+    {
+      const py::gil_scoped_release release;
+      const std::lock_guard<std::mutex> lock(busy_);
+      got = stream_.next(string);
+    }
+    if (!got) {
+      const Result result = stream_.result();
+      if (!result.ok() && !closed_) raiseFor(result, *source_);
+      throw py::stop_iteration();
+    }
+    return py::reinterpret_borrow<py::object>(types().string)(
+        string.offset, string.shape->name, string.count,
+        py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
+            string.text.data(), static_cast<Py_ssize_t>(string.text.size()), "strict")));
+  }
+
+  void close() {
+    closed_ = true;
+    const py::gil_scoped_release release;
+    const std::lock_guard<std::mutex> lock(busy_);
+    stream_.close();
+  }
+
+ private:
+  std::unique_ptr<Source> source_;
+  std::unique_ptr<Dump> dump_;  // before the stream, which it outlives
+  StringStream stream_;
+  std::mutex busy_;  // one thread of the caller's at a time in the stream
+  bool closed_ = false;
+};
+
+// The error a Python callback raised on one of the engine's threads, kept until the request is
+// over and raised again on the caller's.
+class PendingError {
+ public:
+  PendingError() = default;
+  PendingError(const PendingError&) = delete;
+  PendingError& operator=(const PendingError&) = delete;
+  ~PendingError() {
+    if (type_ == nullptr) return;
+    const py::gil_scoped_acquire acquire;
+    Py_XDECREF(type_);
+    Py_XDECREF(value_);
+    Py_XDECREF(trace_);
+  }
+  // Keeps the error being raised. REQUIRES: the GIL is held
+  void keep() {
+    if (type_ == nullptr) PyErr_Fetch(&type_, &value_, &trace_);
+    PyErr_Clear();
+  }
+  // Raises it again, if there is one. REQUIRES: the GIL is held
+  void raiseAgain() {
+    if (type_ == nullptr) return;
+    PyErr_Restore(type_, value_, trace_);
+    type_ = value_ = trace_ = nullptr;
+    throw py::error_already_set();
+  }
+
+ private:
+  PyObject* type_ = nullptr;
+  PyObject* value_ = nullptr;
+  PyObject* trace_ = nullptr;
+};
+
+py::str listing(const py::object& source) {
+  const std::unique_ptr<Source> input = Source::of(source, ReadAs::DumpOrBinary, false);
+  Dump dump = opened(*input);
+  std::string text;
+  Result result;
+  {
+    const py::gil_scoped_release release;
+    result = dump.listing([&text](std::string_view block) {
+      text.append(block);
+      return true;
+    });
+  }
+  if (!result.ok()) raiseFor(result, *input);
+  return py::str(text);
+}
+
+void writeListing(const py::object& source, const py::object& file) {
+  const std::unique_ptr<Source> input = Source::of(source, ReadAs::DumpOrBinary, false);
+  Dump dump = opened(*input);
+  const bool text = py::isinstance(file, py::module_::import("io").attr("TextIOBase"));
+  const py::object write = file.attr("write");
+  PendingError pending;
+  Result result;
+  {
+    const py::gil_scoped_release release;
+    // Called on the engine's thread that renders the listing: each block written as it comes.
+    result = dump.listing([&write, &pending, text](std::string_view block) {
+      if (block.empty()) return true;
+      const py::gil_scoped_acquire acquire;
+      try {
+        if (text) {
+          write(py::str(block.data(), block.size()));
+        } else {
+          write(py::bytes(block.data(), block.size()));
+        }
+        return true;
+      } catch (py::error_already_set& error) {
+        error.restore();
+        pending.keep();
+        return false;
+      }
+    });
+  }
+  pending.raiseAgain();
+  if (!result.ok()) raiseFor(result, *input);
+}
+
+bool check(const py::object& path) {
+  const std::unique_ptr<Source> input = Source::of(path, ReadAs::Dump, true);
+  Dump dump = opened(*input);
+  Result result;
+  {
+    const py::gil_scoped_release release;
+    result = dump.check();
+  }
+  if (result.outcome == Outcome::Differs) return false;
+  if (!result.ok()) raiseFor(result, *input);
+  return true;
+}
+
+void annotate(const py::object& path) {
+  const std::unique_ptr<Source> input = Source::of(path, ReadAs::Dump, true);
+  Dump dump = opened(*input);
+  Result result;
+  {
+    const py::gil_scoped_release release;
+    result = dump.rewrite();
+  }
+  if (!result.ok()) raiseFor(result, *input);
+}
+
+PyObject* newException(const char* name, PyObject* base, const char* doc) {
+  PyObject* type = PyErr_NewExceptionWithDoc(name, doc, base, nullptr);
+  if (type == nullptr) throw py::error_already_set();
+  return type;
+}
+
+}  // namespace
+}  // namespace hexnote
+
+PYBIND11_MODULE(hexnote, module) {
+  using hexnote::types;
+  module.doc() = R"(Finds the length-prefixed strings in binary data, exactly, and writes the
+normalised listing of a text hex dump, as the hexnote command does.
+
+What an argument means is told by its type:
+  bytes, bytearray, memoryview  binary data: the bytes themselves
+  str                           the text of a hex dump, in any layout the command reads
+  os.PathLike (pathlib.Path)    a file, read as the command line reads it: a text hex dump in
+                                any layout it reads, or, when its first 64 KiB hold a NUL byte,
+                                binary data
+
+    >>> import hexnote
+    >>> [s.text for s in hexnote.strings(b"\x05\x00hello\x03\x00\x00\x00a\x00b\x00c\x00", min=1)]
+    ['hello', 'abc']
+    >>> print(hexnote.listing("05 00 68 65 6c 6c 6f"))
+    0x05, 0x00,  # String[5]: "hello"
+    0x68, 0x65, 0x6c, 0x6c, 0x6f,
+
+Errors are exceptions: OSError with the errno and the file name where the system gave one;
+otherwise hexnote.Error or one of its subclasses, NotADump, LayoutError and FileChanged.)";
+  module.attr("__version__") = HEXNOTE_VERSION;
+
+  types().error = hexnote::newException(
+      "hexnote.Error", PyExc_Exception,
+      "A dump could not be read or written, for a reason the system did not give.");
+  types().notADump = hexnote::newException(
+      "hexnote.NotADump", types().error,
+      "Text was expected, and binary data came: a NUL byte in the first 64 KiB.");
+  types().layoutError = hexnote::newException(
+      "hexnote.LayoutError", types().error,
+      "A dump carries offsets but cannot be read as the bytes they show. `line` is the line that\n"
+      "does not fit, from 1 (0 when no one line is at fault), and `reason` what was expected.");
+  types().fileChanged = hexnote::newException(
+      "hexnote.FileChanged", types().error,
+      "Another program changed the file while it was being read; it is left as it is now.");
+  module.attr("Error") = py::handle(types().error);
+  module.attr("NotADump") = py::handle(types().notADump);
+  module.attr("LayoutError") = py::handle(types().layoutError);
+  module.attr("FileChanged") = py::handle(types().fileChanged);
+
+  py::object record =
+      py::module_::import("collections")
+          .attr("namedtuple")("String", py::make_tuple("offset", "shape", "count", "text"));
+  record.attr("__module__") = "hexnote";
+  record.attr("__doc__") =
+      "A string found: the offset of its count among the bytes (as the dump counts them), the\n"
+      "name of its shape (narrow, wide, u16be:utf8, ...), its count as stored, and its text.";
+  types().string = record.release().ptr();
+  module.attr("String") = py::handle(types().string);
+
+  py::class_<hexnote::StringIterator>(module, "StringIterator",
+                                      "The strings of a dump, found as they are asked for.")
+      .def("__iter__", [](py::object self) { return self; })
+      .def("__next__", &hexnote::StringIterator::next)
+      .def("close", &hexnote::StringIterator::close,
+           "Stops the search; the iteration ends. Dropping the iterator does the same.");
+
+  module.def(
+      "strings",
+      [](const py::object& source, const py::object& min, const py::object& shape) {
+        return std::make_unique<hexnote::StringIterator>(
+            hexnote::Source::of(source, hexnote::ReadAs::DumpOrBinary, false),
+            hexnote::queryOf(min, shape));
+      },
+      py::arg("source"), py::kw_only(), py::arg("min") = 4,
+      py::arg("shape") = py::make_tuple("narrow", "wide"),
+      R"(Yields a String for every string in `source` of at least `min` characters, in the order of
+their offsets, lazily: a file of any size is read in bounded memory, and leaving the loop early
+stops the work.
+
+`source` is binary data (bytes, bytearray, memoryview), the text of a dump (str), or a file
+(os.PathLike). `shape` names the string shapes to search, as --shape does: a sequence of names
+such as "narrow", "wide", "u16be:utf8" or "uleb128:utf8", or "all".)");
+  module.def("listing", &hexnote::listing, py::arg("source"),
+             R"(Returns the listing of `source` (binary data, the text of a dump, or a file) as a
+str, as `hexnote --stdout` writes it.)");
+  module.def("write_listing", &hexnote::writeListing, py::arg("source"), py::arg("file"),
+             R"(Writes the listing of `source` to `file`, a binary or text file object, a block at
+a time, as the listing is made.)");
+  module.def("check", &hexnote::check, py::arg("path"),
+             R"(True when the dump file at `path` (a str or an os.PathLike) is its own listing
+already, False when annotate() would change it; as `hexnote --check`.)");
+  module.def("annotate", &hexnote::annotate, py::arg("path"),
+             R"(Rewrites the dump file at `path` (a str or an os.PathLike) in place as its listing,
+as the hexnote command does: the file holds either its old content or the whole listing, keeps
+its owner, mode and attributes, and is left as it is when another program changes it meanwhile
+(FileChanged).)");
+}

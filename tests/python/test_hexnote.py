@@ -1,0 +1,319 @@
+"""The Python module against the command line: for every kind of argument, strings(), listing()
+and check() give exactly what --strings, --stdout and --check give; the iteration is lazy, in flat
+memory, and stops when left; every exception class comes from a case that causes it; the GIL is
+released while the engine works.
+
+Run by ctest with PYTHONPATH at the built module, HEXNOTE_TOOL the program, HEXNOTE_FIXTURES the
+tests' fixtures and HEXNOTE_PAUSE_LIBRARY the library that pauses a run at a moment the test holds.
+"""
+
+import io
+import os
+import pathlib
+import random
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import hexnote
+
+TOOL = os.environ["HEXNOTE_TOOL"]
+FIXTURES = pathlib.Path(os.environ["HEXNOTE_FIXTURES"])
+PAUSE_LIBRARY = os.environ["HEXNOTE_PAUSE_LIBRARY"]
+
+
+def tool(*args, stdin=None):
+    """The command line's output and status."""
+    done = subprocess.run([TOOL, *args], input=stdin, capture_output=True, check=False)
+    return done.stdout, done.returncode
+
+
+def report(strings):
+    """The records as the command line's report lines."""
+    return "".join(f"0x{s.offset:08x}\t{s.shape}\t{s.count}\t{s.text}\n" for s in strings).encode()
+
+
+def random_dump(seed):
+    """A loose dump of random bytes with strings of both kinds among them."""
+    rng = random.Random(seed)
+    data = bytearray()
+    for _ in range(rng.randrange(1, 60)):
+        data += bytes(rng.randrange(256) for _ in range(rng.randrange(12)))
+        text = bytes(rng.randrange(0x20, 0x7F) for _ in range(rng.randrange(1, 20)))
+        if rng.random() < 0.5:
+            data += len(text).to_bytes(2, "little") + text
+        else:
+            data += len(text).to_bytes(4, "little") + b"".join(bytes([c, 0]) for c in text)
+    return bytes(data)
+
+
+def as_dump(data, per_line=16):
+    return "".join(
+        " ".join(f"{b:02x}" for b in data[k:k + per_line]) + "\n" for k in range(0, len(data), per_line))
+
+
+def binaries(folder):
+    """A few real binaries: the program itself, a PNG, a .pyc."""
+    import py_compile
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    png = folder / "image.png"
+    png.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0)) +
+                    chunk(b"tEXt", b"Comment\0made for a test") + chunk(b"IEND", b""))
+    source = folder / "module.py"
+    source.write_text("NAME = 'a string'\ndef f():\n    return 'another', 'and a third'\n")
+    pyc = folder / "module.pyc"
+    py_compile.compile(str(source), cfile=str(pyc))
+    return [pathlib.Path(TOOL), png, pyc]
+
+
+@pytest.mark.parametrize("seed", range(12))
+def test_random_dumps_give_what_the_command_line_gives(seed, tmp_path):
+    data = random_dump(seed)
+    text = as_dump(data, per_line=[16, 7, 30][seed % 3])
+    path = tmp_path / "dump.txt"
+    path.write_text(text)
+    listing, _ = tool("--stdout", str(path))
+    strings_all, _ = tool("--strings=1", "--shape=all", str(path))
+    strings_default, _ = tool("--strings", str(path))
+    # The text of the dump as a str, the file as a path, the bytes themselves: the same listing and
+    # strings, whatever the kind of argument.
+    for source in (text, path, data, bytearray(data), memoryview(data)):
+        assert hexnote.listing(source).encode() == listing
+        assert report(hexnote.strings(source, min=1, shape="all")) == strings_all
+        assert report(hexnote.strings(source)) == strings_default
+    assert hexnote.check(path) is False
+    path.write_bytes(listing)
+    assert hexnote.check(str(path)) is True
+    assert tool("--check", str(path))[1] == 0
+
+
+def test_every_layout_reads_as_the_command_line_reads_it():
+    made_by = (FIXTURES / "layouts" / "made-by.tsv").read_text().splitlines()
+    for row in made_by:
+        if not row or row.startswith("#"):
+            continue
+        name = row.split("\t")[0]
+        path = FIXTURES / "layouts" / name
+        assert hexnote.listing(path).encode() == tool("--stdout", str(path))[0], name
+        assert hexnote.listing(path.read_text()).encode() == tool("--stdout", str(path))[0], name
+        assert report(hexnote.strings(path, min=1)) == tool("--strings=1", str(path))[0], name
+
+
+def test_binaries_are_read_as_their_bytes(tmp_path):
+    for binary in binaries(tmp_path):
+        expected = tool("--strings=1", "--shape=u8:ascii,u16le:utf8,narrow,wide", str(binary))[0]
+        shapes = ("u8:ascii", "u16le:utf8", "narrow", "wide")
+        assert report(hexnote.strings(binary, min=1, shape=shapes)) == expected, binary
+        assert report(hexnote.strings(binary.read_bytes(), min=1, shape=shapes)) == expected, binary
+        assert hexnote.listing(binary).encode() == tool("--stdout", str(binary))[0], binary
+
+
+def test_write_listing_takes_binary_and_text_files(tmp_path):
+    text = as_dump(random_dump(99))
+    expected = hexnote.listing(text)
+    binary = io.BytesIO()
+    hexnote.write_listing(text, binary)
+    assert binary.getvalue().decode() == expected
+    textual = io.StringIO()
+    hexnote.write_listing(text, textual)
+    assert textual.getvalue() == expected
+    with open(tmp_path / "out.txt", "wb") as out:
+        hexnote.write_listing(text, out)
+    assert (tmp_path / "out.txt").read_text() == expected
+
+    class Full(io.RawIOBase):
+        def writable(self):
+            return True
+
+        def write(self, block):
+            raise OSError(28, "No space left on device")
+
+    with pytest.raises(OSError) as raised:
+        hexnote.write_listing(text, Full())
+    assert raised.value.errno == 28
+
+
+def test_annotate_rewrites_in_place_as_the_command_does(tmp_path):
+    text = as_dump(random_dump(5))
+    ours, theirs = tmp_path / "ours.txt", tmp_path / "theirs.txt"
+    ours.write_text(text)
+    theirs.write_text(text)
+    os.chmod(ours, 0o640)
+    hexnote.annotate(ours)
+    assert tool(str(theirs))[1] == 0
+    assert ours.read_bytes() == theirs.read_bytes()
+    assert os.stat(ours).st_mode & 0o777 == 0o640
+    assert hexnote.check(ours)
+
+
+def test_each_error_is_its_exception(tmp_path):
+    missing = tmp_path / "missing.txt"
+    with pytest.raises(FileNotFoundError) as raised:
+        hexnote.listing(missing)
+    assert raised.value.filename == missing and raised.value.errno == 2
+    with pytest.raises(OSError):
+        list(hexnote.strings(missing))
+
+    with pytest.raises(hexnote.NotADump):
+        hexnote.listing("41 42\0 43")
+    program = tmp_path / "program"
+    program.write_bytes(pathlib.Path(TOOL).read_bytes())
+    with pytest.raises(hexnote.NotADump):
+        hexnote.annotate(program)
+    with pytest.raises(hexnote.NotADump):
+        hexnote.check(program)
+    assert program.read_bytes() == pathlib.Path(TOOL).read_bytes()
+
+    two_ways = "00000000: 00000001 00000002                    ........\n"
+    with pytest.raises(hexnote.LayoutError) as raised:
+        hexnote.strings(two_ways)
+    assert raised.value.line == 1 and "read two ways" in raised.value.reason
+    broken = tmp_path / "broken.xxd"
+    broken.write_text("".join(f"{k * 16:08x}: 4142 4344 4546 4748 494a 4b4c 4d4e 4f50  ABCDEFGHIJKLMNOP\n"
+                              for k in range(5000)).replace("00009c40: 4142", "00009c40: 4143"))
+    before = broken.read_bytes()
+    for request in (hexnote.listing, lambda p: list(hexnote.strings(p)), hexnote.annotate):
+        with pytest.raises(hexnote.LayoutError) as raised:
+            request(broken)
+        assert raised.value.line == 2501
+    assert broken.read_bytes() == before
+
+    with pytest.raises(IsADirectoryError):
+        hexnote.listing(tmp_path)
+    os.mkfifo(tmp_path / "pipe")
+    with pytest.raises(hexnote.Error, match="Not a regular file"):
+        hexnote.listing(tmp_path / "pipe")
+    assert issubclass(hexnote.FileChanged, hexnote.Error)
+    assert issubclass(hexnote.LayoutError, hexnote.Error)
+    assert issubclass(hexnote.NotADump, hexnote.Error)
+
+    with pytest.raises(TypeError):
+        hexnote.listing(42)
+    with pytest.raises(TypeError):
+        hexnote.annotate(42)
+    with pytest.raises(ValueError):
+        hexnote.annotate(str(tmp_path / "a\0b"))
+    with pytest.raises(ValueError):
+        hexnote.strings("41", min=0)
+    with pytest.raises(ValueError):
+        hexnote.strings("41", shape=("u24:ascii",))
+
+
+def paused_python(tmp_path, at, script):
+    """Starts `script` in another interpreter that pauses at the first `at` call, as the fault
+    tests pause the program: the test acts, then lets it go on by creating pause.go."""
+    environment = dict(os.environ, HEXNOTE_PAUSE=str(tmp_path / "pause"), HEXNOTE_PAUSE_AT=at)
+    environment["LD_PRELOAD"] = ":".join(filter(None, [environment.get("LD_PRELOAD"), PAUSE_LIBRARY]))
+    return subprocess.Popen([sys.executable, "-c", textwrap.dedent(script)], env=environment,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+
+def wait_for(path, process):
+    while not path.exists():
+        assert process.poll() is None, process.stdout.read()
+        try:
+            process.wait(timeout=0.01)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+def test_a_file_changed_during_annotate_raises_file_changed(tmp_path):
+    dump = tmp_path / "dump.txt"
+    dump.write_text(as_dump(random_dump(3)))
+    process = paused_python(tmp_path, "fsync", f"""
+        import hexnote
+        try:
+            hexnote.annotate({str(dump)!r})
+        except hexnote.FileChanged as error:
+            print("FileChanged", error)
+    """)
+    wait_for(tmp_path / "pause.reached", process)
+    with open(dump, "a") as more:
+        more.write("ff\n")
+    expected = dump.read_bytes()
+    (tmp_path / "pause.go").touch()
+    output, _ = process.communicate(timeout=120)
+    assert output.startswith("FileChanged"), output
+    assert dump.read_bytes() == expected
+
+
+def test_other_threads_run_while_the_engine_works(tmp_path):
+    # The engine's first read of the file waits until another thread of the caller's lets it go:
+    # the call would never return if it held the GIL meanwhile.
+    dump = tmp_path / "dump.txt"
+    dump.write_text(as_dump(random_dump(4)))
+    process = paused_python(tmp_path, "pread", f"""
+        import pathlib, threading, hexnote
+        pause = pathlib.Path({str(tmp_path / "pause")!r})
+        def let_go():
+            while not pause.with_suffix(".reached").exists():
+                threading.Event().wait(0.001)
+            pause.with_suffix(".go").touch()
+        helper = threading.Thread(target=let_go)
+        helper.start()
+        print(len(list(hexnote.strings(pathlib.Path({str(dump)!r}), min=1))))
+        helper.join()
+    """)
+    output, _ = process.communicate(timeout=120)
+    assert output.strip() == str(len(list(hexnote.strings(dump, min=1)))), output
+
+
+def thread_count():
+    return len(os.listdir("/proc/self/task"))
+
+
+def test_leaving_the_loop_stops_the_work(tmp_path):
+    text = as_dump(random_dump(6) * 2000)
+    threads = thread_count()
+    found = hexnote.strings(text, min=1)
+    first = next(found)
+    assert first == next(iter(hexnote.strings(text, min=1)))
+    assert thread_count() > threads  # the search runs ahead on its thread
+    found.close()
+    assert thread_count() == threads
+    with pytest.raises(StopIteration):
+        next(found)
+    for count, _ in enumerate(hexnote.strings(text, min=1)):
+        if count == 1000:
+            break
+    assert thread_count() == threads  # the iterator left behind was dropped, its thread joined
+
+
+def test_a_gigabyte_of_strings_in_flat_memory(tmp_path):
+    # A 1 GB dump made of one block of a few MiB again and again; its strings counted in another
+    # interpreter, whose peak resident size must stay far below the dump's size.
+    block = as_dump(random_dump(8) * 200).encode()
+    path = tmp_path / "large.txt"
+    with open(path, "wb") as out:
+        for _ in range((1 << 30) // len(block) + 1):
+            out.write(block)
+    script = f"""
+        import pathlib, resource, hexnote
+        count = sum(1 for _ in hexnote.strings(pathlib.Path({str(path)!r}), min=1))
+        print(count, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+    """
+    done = subprocess.run([sys.executable, "-c", textwrap.dedent(script)], capture_output=True,
+                          text=True, check=True)
+    count, peak_kib = map(int, done.stdout.split())
+    lines = subprocess.run(f"'{TOOL}' --strings=1 '{path}' | wc -l", shell=True, capture_output=True,
+                           text=True, check=True)
+    assert count == int(lines.stdout)
+    # The sanitizers keep freed memory aside and shadow all of it: the bound holds without them.
+    if not os.environ.get("HEXNOTE_SANITIZED"):
+        assert peak_kib < 300 * 1024, f"peak resident size {peak_kib} KiB"
+    path.unlink()
+
+
+def test_the_module_tells_what_it_is():
+    assert hexnote.__version__ == tool("--version")[0].decode().split()[1]
+    assert "bytes" in hexnote.__doc__ and "os.PathLike" in hexnote.__doc__
+    assert hexnote.String._fields == ("offset", "shape", "count", "text")
+    for name in ("strings", "listing", "write_listing", "check", "annotate"):
+        assert getattr(hexnote, name).__doc__
