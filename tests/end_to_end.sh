@@ -394,6 +394,13 @@ expect "named: pipe" 1 "hexnote: a-pipe: Not a regular file" -- timeout 10 "$too
 expect "named: escapes" 2 "hexnote: 'a'\$'\\033'']0;title'\$'\\a\\033''[31m': No such file or directory
 hexnote: 'two'\$'\\n''lines': No such file or directory" -- \
   "$tool" --check $'a\e]0;title\a\e[31m' $'two\nlines'
+# C1 controls (0x9B is CSI to a terminal that takes 8-bit controls), raw or as UTF-8, and bytes
+# that are not UTF-8 are escaped as ls escapes them; other characters of UTF-8 are shown as they are.
+expect "named: C1 and invalid UTF-8" 2 "hexnote: 'a'\$'\\233''b': No such file or directory
+hexnote: 'c'\$'\\302\\233''d': No such file or directory
+hexnote: 'e'\$'\\377''f': No such file or directory
+hexnote: été: No such file or directory" -- \
+  "$tool" --check $'a\x9bb' $'c\xc2\x9bd' $'e\xfff' $'\xc3\xa9t\xc3\xa9'
 cp "$fixtures/example.txt" "$work/"$'tab\there.txt'
 expect "named: would change" 1 "'tab'\$'\\t''here.txt' would change." -- "$tool" --check $'tab\there.txt'
 

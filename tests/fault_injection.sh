@@ -207,6 +207,77 @@ touch ".delayed.txt.hexnote-$alive-0123456789abcdef" ".other.txt.hexnote-9999999
 kill "$alive"
 rm -f .*.hexnote-*
 
+# Two files whose names share their first 250 characters: a leftover of one is not the other's.
+long_a=$(printf 'x%.0s' $(seq 250))a.txt
+long_b=$(printf 'x%.0s' $(seq 250))b.txt
+cp small.orig "$long_a" && cp small.orig "$long_b"
+HEXNOTE_PAUSE_AT=renameat pause_then "names alike" 'kill -KILL $pid' -- \
+  env --default-signal "$tool" "$long_a"
+[ "$(leftovers "$work")" = 1 ] && ok || bad "names alike: no leftover made"
+"$tool" "$long_b" && cmp -s "$long_b" small.new && ok || bad "names alike: the run failed"
+[ "$(leftovers "$work")" = 1 ] && ok || bad "names alike: another file's leftover was removed"
+"$tool" "$long_a" && [ "$(leftovers "$work")" = 0 ] && ok ||
+  bad "names alike: its own run left the leftover"
+rm -f "$long_a" "$long_b"
+
+# An edit written through a shared mapping while the file is rewritten, its page dirty from an
+# edit made before the run: the run, paused once the listing is complete, sees the file changed and
+# leaves it as the other program left it.
+if command -v python3 >/dev/null; then
+  cp small.orig mapped.txt
+  rm -f mapped.ready mapped.go mapped.done
+  python3 - mapped.txt <<'PY' &
+import mmap, os, sys, time
+with open(sys.argv[1], "r+b") as file:
+    view = mmap.mmap(file.fileno(), 0)
+    view[0:2] = b"ff"  # before the run: the page is dirty
+    first = time.clock_gettime_ns(time.CLOCK_REALTIME)
+    open("mapped.ready", "w").close()
+    while not os.path.exists("mapped.go"):
+        time.sleep(0.001)
+    # The file's times move in the clock's coarse steps: the second edit comes in a later one.
+    while time.clock_gettime_ns(time.CLOCK_REALTIME) < first + 50_000_000:
+        time.sleep(0.001)
+    view[3:5] = b"ee"  # during the run, after the dump was read
+    view.close()
+open("mapped.done", "w").close()
+PY
+  mapper=$!
+  for _ in $(seq 6000); do [ -e mapped.ready ] && break; sleep 0.01; done
+  pause_then "mapped edit" 'touch mapped.go; for _ in $(seq 6000); do [ -e mapped.done ] && break; sleep 0.01; done' \
+    -- sh -c "exec '$tool' mapped.txt >out.txt 2>&1"
+  wait "$mapper"
+  [ "$paused_status" = 1 ] && [ "$(cat out.txt)" = "File changed while it was being read." ] && ok ||
+    bad "mapped edit: exit $paused_status, printed '$(cat out.txt)'"
+  [ "$(head -c 5 mapped.txt)" = "ff ee" ] && ok || bad "mapped edit: an edit was lost: $(head -c 5 mapped.txt)"
+  [ "$(temps)" = 0 ] && ok || bad "mapped edit: temporary file left"
+  rm -f mapped.*
+fi
+
+# A path longer than the system takes at once (8,000 characters): read, checked and rewritten.
+level=$(printf 'd%.0s' $(seq 200))
+deep=$(printf "$level/%.0s" $(seq 40))deep.txt
+# Made a folder at a time: no one call of the shell's tools takes the whole path either.
+perl -e 'my ($level, $from) = @ARGV; open(my $in, "<", $from) or die; local $/; my $text = <$in>;
+  for (1 .. 40) { mkdir $level or die; chdir $level or die }
+  open(my $out, ">", "deep.txt") or die; print $out $text' "$level" small.orig
+"$tool" --stdout "$deep" | cmp -s - small.new && ok || bad "a long path: --stdout"
+"$tool" "$deep" && "$tool" --stdout "$deep" | cmp -s - small.new && ok || bad "a long path: in place"
+"$tool" --check "$deep" && ok || bad "a long path: --check"
+rm -rf "$level"
+
+# Standard input's spool, where it cannot be unnamed: a run's own empty leftovers (of a run killed
+# between making it and removing its name) go; anything else stays.
+mkdir spools
+touch spools/hexnote-stdin-aB3dE6 spools/hexnote-Zz9yY8 spools/hexnote-stdin-toolong1
+printf 'data' >spools/hexnote-stdin-kept12
+printf '41 42\n' | TMPDIR=$work/spools LD_PRELOAD=$file_system_shim HEXNOTE_NO_TMPFILE=1 \
+  "$tool" --stdout - >out.txt && [ "$(cat out.txt)" = "0x41, 0x42, " ] && ok ||
+  bad "spool without unnamed files: '$(cat out.txt)'"
+[ "$(ls spools | tr '\n' ' ')" = "hexnote-stdin-kept12 hexnote-stdin-toolong1 " ] && ok ||
+  bad "spool leftovers: $(ls spools | tr '\n' ' ')"
+rm -rf spools
+
 if [ "$(id -u)" = 0 ]; then
   # Without /proc (a container, a chroot): the new file is named from the start. (The sanitizers'
   # runtime needs /proc itself.)
@@ -219,6 +290,52 @@ if [ "$(id -u)" = 0 ]; then
     bad "no /proc: the rewrite failed"
   fi
   [ "$(leftovers "$work")" = 0 ] && ok || bad "no /proc: a file left"
+
+  # Two runs on one file in separate PID namespaces (two containers sharing a folder), the first
+  # paused between naming its new file and the rename: the second never takes that file for a
+  # killed run's, though the process named in it is none it can see (the first run's id is past
+  # any the second's threads have). It rewrites the file; the first then renames its own listing
+  # over it, or finds the file changed and leaves it so.
+  if unshare -p -f --mount-proc true 2>/dev/null; then
+    # Process ids the second run's own threads do not take in its namespace.
+    burn_pids='i=0; while [ $i -lt 100 ]; do /bin/true; i=$((i + 1)); done'
+    for shim in "" "$file_system_shim"; do
+      what="namespaces${shim:+, no unnamed files}"
+      cp small.orig shared.txt
+      # Named from the start, the new file is renamed twice: once made and locked, and at the end.
+      LD_PRELOAD=$shim HEXNOTE_NO_TMPFILE=${shim:+1} HEXNOTE_PAUSE_AT=renameat \
+        HEXNOTE_PAUSE_SKIP=${shim:+1} pause_then "$what" \
+        'unshare -p -f --mount-proc env ${shim:+LD_PRELOAD=$shim HEXNOTE_NO_TMPFILE=1} "$tool" shared.txt </dev/null >second.txt 2>&1; second=$?' \
+        -- unshare -p -f --mount-proc sh -c "$burn_pids; '$tool' shared.txt </dev/null >first.txt 2>&1; exit \$?"
+      [ "$second" = 0 ] && ok || bad "$what: the second run failed: $(cat second.txt)"
+      # The first renames its listing over the second's, or finds the file changed and says so.
+      [ "$paused_status:$(cat first.txt)" = "0:" ] ||
+        [ "$paused_status:$(cat first.txt)" = "1:File changed while it was being read." ] && ok ||
+        bad "$what: the first run: exit $paused_status, printed '$(cat first.txt)'"
+      cmp -s shared.txt small.new && ok || bad "$what: the file is not the listing"
+      [ "$(leftovers "$work")" = 0 ] && ok || bad "$what: a file left"
+    done
+  else
+    echo "skipped: runs in separate PID namespaces need unshare"
+  fi
+
+  # A temporary folder on a small tmpfs: a tool's dump is rewritten in place all the same (nothing
+  # of it is kept there), and standard input too large for it is refused with the reason.
+  mkdir small-tmp
+  if unshare -m sh -c "mount -t tmpfs -o size=5m tmpfs small-tmp" 2>/dev/null; then
+    head -c 8000000 /dev/urandom >random.bin
+    xxd random.bin >random.xxd
+    xxd -p random.bin | "$tool" --stdout >random.expected
+    unshare -m sh -c "mount -t tmpfs -o size=5m tmpfs small-tmp && TMPDIR=$work/small-tmp '$tool' random.xxd" &&
+      cmp -s random.xxd random.expected && ok || bad "small tmpfs: the xxd dump was not rewritten"
+    unshare -m sh -c "mount -t tmpfs -o size=5m tmpfs small-tmp && TMPDIR=$work/small-tmp '$tool' --stdout - <random.expected >/dev/null 2>out.txt"
+    [ "$(cat out.txt)" = "hexnote: -: Unable to keep standard input in the temporary folder: No space left on device" ] &&
+      ok || bad "small tmpfs, standard input: '$(cat out.txt)'"
+    rm -f random.*
+  else
+    echo "skipped: the small tmpfs needs mount namespaces"
+  fi
+  rmdir small-tmp
 
   # An append-only folder would keep the new file's name for ever: refused before anything is made.
   mkdir appendonly && cp small.orig appendonly/f.txt
@@ -326,6 +443,23 @@ if [ "$sanitized" = false ]; then
     esac
   done
   echo "--check under memory limits (MB:status):$statuses"
+
+  # --stdout and --strings write no file: out of memory, they say what could not be made.
+  for mode in --stdout --strings; do
+    statuses=""
+    for megabytes in 8 12 16 20 24 28 32 40 60; do
+      bash -c "ulimit -v $((megabytes * 1024)); exec '$tool' $mode large.orig" >/dev/null 2>out.txt
+      code=$?
+      statuses="$statuses $megabytes:$code"
+      case "$code:$(cat out.txt)" in
+        0:) ok ;;
+        "1:hexnote: large.orig: Not enough memory to make the listing" | \
+          "1:hexnote: large.orig: Not enough memory to make the report of the strings") ok ;;
+        *) bad "$mode, memory $megabytes MB: exit $code, printed '$(cat out.txt)'" ;;
+      esac
+    done
+    echo "$mode under memory limits (MB:status):$statuses"
+  done
 fi
 
 echo "$passed passed, $failed failed"

@@ -3,7 +3,7 @@
 // that very moment. With HEXNOTE_PAUSE=PREFIX it creates PREFIX.reached, then waits for PREFIX.go
 // to appear. HEXNOTE_PAUSE_AT says which call: "fsync" (the default: the new file is complete, not
 // yet renamed), "renameat" (the new file has its name, and the rename is next) or "pread" (the
-// first read of a file).
+// first read of a file); HEXNOTE_PAUSE_SKIP=N lets the first N such calls go on.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
@@ -22,6 +22,10 @@ void pauseAt(const char* call) {
   const char* prefix = std::getenv("HEXNOTE_PAUSE");
   const char* at = std::getenv("HEXNOTE_PAUSE_AT");
   if (prefix == nullptr || std::strcmp(at != nullptr ? at : "fsync", call) != 0) return;
+  // HEXNOTE_PAUSE_SKIP=N: the calls before the (N+1)th go on.
+  static std::atomic<long> seen{0};
+  const char* skip = std::getenv("HEXNOTE_PAUSE_SKIP");
+  if (skip != nullptr && seen++ < std::atol(skip)) return;
   if (paused.exchange(true)) return;
   const std::string reached = std::string(prefix) + ".reached";
   const std::string go = std::string(prefix) + ".go";

@@ -1,10 +1,13 @@
 #include "cli/console.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "platform/terminal.h"
 
@@ -33,15 +36,58 @@ void reportFailure(const char* message) {
 
 void reportOnStandardError(const std::string& message) { std::cerr << message << std::flush; }
 
+namespace {
+
+// Which bytes of a name a terminal could take for something else than a character: C0 controls and
+// DEL, C1 controls (U+0080 to U+009F, which some terminals read as escapes, raw 0x9B as CSI), and
+// every byte that is not part of well-formed UTF-8. ls escapes the same.
+std::vector<bool> unsafeBytes(const std::string& name) {
+  std::vector<bool> unsafe(name.size(), false);
+  for (std::size_t at = 0; at < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[at]);
+    if (lead < 0x80) {
+      unsafe[at] = lead < 0x20 || lead == 0x7f;
+      ++at;
+      continue;
+    }
+    const std::size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                               : lead >= 0xe0 && lead <= 0xef ? 3
+                               : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                              : 0;
+    std::uint32_t code = length == 2 ? lead & 0x1fu : length == 3 ? lead & 0x0fu : lead & 0x07u;
+    bool whole = length != 0 && at + length <= name.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(name[at + k]);
+      whole = (next & 0xc0) == 0x80;
+      code = code << 6 | (next & 0x3fu);
+    }
+    // The shortest form of a code point that is one, not a surrogate.
+    whole = whole && !(length == 3 && code < 0x800) && !(length == 4 && code < 0x10000) &&
+            code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff);
+    if (!whole) {
+      unsafe[at] = true;
+      ++at;
+      continue;
+    }
+    const bool control = code >= 0x80 && code <= 0x9f;
+    for (std::size_t k = 0; k < length; ++k) unsafe[at + k] = control;
+    at += length;
+  }
+  return unsafe;
+}
+
+}  // namespace
+
 std::string quotedName(const std::string& name) {
-  const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
-  if (std::none_of(name.begin(), name.end(), control)) return name;
+  const std::vector<bool> unsafe = unsafeBytes(name);
+  if (std::none_of(unsafe.begin(), unsafe.end(), [](bool bad) { return bad; })) return name;
   std::string quoted;
   bool inPlain = false;    // inside '...'
   bool inEscapes = false;  // inside $'...'
-  for (const char ch : name) {
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const char ch = name[at];
     const auto c = static_cast<unsigned char>(ch);
-    if (control(c)) {
+    if (unsafe[at]) {
       if (inPlain) quoted += '\'';
       if (!inEscapes) quoted += "$'";
       inPlain = false;

@@ -20,9 +20,10 @@ void reportFailure(const char* message);
 // Prints an error message on standard error, for the modes whose standard output is the listing.
 void reportOnStandardError(const std::string& message);
 
-// A file name as a message may show it: as it is, unless it holds control characters, which could
+// A file name as a message may show it: as it is, unless it holds characters a terminal could take
+// for something else (C0 and C1 controls, DEL, bytes that are not well-formed UTF-8), which could
 // retitle or recolour the terminal or split the line; then quoted the way `ls` quotes it, with
-// those characters written as escapes ('a'$'\n''b').
+// those bytes written as escapes ('a'$'\n''b', 'a'$'\302\233''b').
 std::string quotedName(const std::string& name);
 
 // One line on standard error that shows how far a long run is, only where it cannot mix with the

@@ -66,6 +66,10 @@ void reportNamed(const std::string& name, const Result& result, const char* maki
     reason = "Not a regular file";
   } else if (result.outcome == Outcome::NoMemory) {
     reason = std::string("Not enough memory to make ") + making;
+  } else if (result.outcome == Outcome::SpoolError) {
+    // Standard input is kept in a temporary file as it is read, so that it can be read again.
+    reason = std::string("Unable to keep standard input in the temporary folder") +
+             (result.error > 0 ? std::string(": ") + std::strerror(result.error) : "");
   } else if (result.error != 0 && result.outcome != Outcome::NotText) {
     reason = std::strerror(result.error);
   } else {

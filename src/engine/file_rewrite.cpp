@@ -61,6 +61,9 @@ void rewrite(const std::string& path, InputFile& file, const PipelineInput& text
   const BlockSink sink = [&writer](std::string_view block) {
     return writer && writer->write(block);
   };
+  // Before the first read: what is written after it, however it is written, makes the file
+  // changed at the commit.
+  output.watch(file.fd());
   std::unique_ptr<WalkReceiver> listing =
       makeListingReceiver(sink, blockSizeFor(text.textSize), threads, status, ready);
   runWalk(text, *listing, status);

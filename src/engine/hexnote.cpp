@@ -57,7 +57,8 @@ struct Dump::State {
       if (as == ReadAs::Binary) {
         input.readRaw(*original);
       } else {
-        opened = input.inspect(*original, as == ReadAs::DumpOrBinary, as != ReadAs::Loose);
+        opened =
+            explained(input.inspect(*original, as == ReadAs::DumpOrBinary, as != ReadAs::Loose));
       }
       facts.binary = input.raw();
       // A file's bytes are as many as its size says.
@@ -81,7 +82,17 @@ struct Dump::State {
   // The request's result, from its status; what a complete pass learnt goes to the facts.
   Result ended(const RunStatus& status, std::optional<std::uint64_t> bytes) {
     if (bytes && !status.failed()) facts.bytes = bytes;
-    return input.explained(status.result());
+    return explained(status.result());
+  }
+
+  // A failed read told as what it was: a line that does not fit the layout, or standard input
+  // that could not be kept.
+  Result explained(Result result) const {
+    if (result.outcome == Outcome::ReadError && file.spoolFailed()) {
+      result.outcome = Outcome::SpoolError;
+      return result;
+    }
+    return input.explained(std::move(result));
   }
 
   Result listing(const BlockSink& out, RunStatus& status, const Progress& progress) {
@@ -272,7 +283,7 @@ Result Dump::check(const Progress& progress) {
   return guarded([&] {
     RunStatus status;
     checkListing(state_->text(progress), *state_->original, status);
-    return state_->input.explained(status.result());
+    return state_->explained(status.result());
   });
 }
 
@@ -283,7 +294,7 @@ Result Dump::rewrite(const Progress& progress) {
   return guarded([&] {
     RunStatus status;
     rewriteFile(state_->path, state_->file, state_->text(progress), status);
-    return state_->input.explained(status.result());
+    return state_->explained(status.result());
   });
 }
 

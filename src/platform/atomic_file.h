@@ -27,6 +27,12 @@ class AtomicFile {
   // Removes the new file unless the replacement was committed.
   ~AtomicFile();
 
+  // Takes the state of the file open as `readFd` before it is read, to hold it to at the commit:
+  // pages written through a shared mapping of it are written back first, so that a later write
+  // through one marks the file modified as a write(2) does. Without it, the state is taken when
+  // open() is called.
+  void watch(int readFd);
+
   // Prepares to replace the file at `path`, which `readFd` has open: a symbolic link is followed,
   // so that the file it names is replaced and the link stays. Fails when this user may not write
   // the file or replace it in its folder, or the new file cannot be made beside it; Changed when
@@ -57,8 +63,9 @@ class AtomicFile {
   // Gives the new file the file's owner, group, mode, extended attributes and inode flags; where
   // the group cannot be kept, narrows the mode so that the new group gains nothing.
   bool takeOverMetadata();
-  // A new name for the new file, under which nothing is likely to stand.
-  const char* nextTempName();
+  // A new name for the new file, under which nothing is likely to stand; `making`, the same name
+  // while the file is being made, before it is locked.
+  const char* nextTempName(bool making);
 
   int folder_ = -1;       // the folder the file is in
   std::string name_;      // the file's name in it
@@ -67,6 +74,7 @@ class AtomicFile {
   int readFd_ = -1;       // the file as it was read
   bool closedReadFd_ = false;
   bool unnamed_ = false;  // the new file has no name yet
+  bool watched_ = false;  // the state below was taken by watch()
   std::uint64_t device_ = 0, inode_ = 0, size_ = 0;
   unsigned owner_ = 0, group_ = 0, mode_ = 0;
   std::int64_t modified_ = 0, modifiedNs_ = 0, changed_ = 0, changedNs_ = 0;

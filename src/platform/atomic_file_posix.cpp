@@ -87,8 +87,8 @@ bool resolve(const std::string& path, int& folder, std::string& name) {
                                                        : rest.substr(0, slash);
     name = slash == std::string::npos ? rest : rest.substr(slash + 1);
     // Readable where it may be, so that it can be put on disk after the rename.
-    int next = ::openat(folder, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (next < 0) next = ::openat(folder, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int next = openAt(folder, dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (next < 0) next = openAt(folder, dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder != AT_FDCWD) ::close(folder);
     folder = next;
     if (folder < 0 || name.empty()) return false;
@@ -162,35 +162,67 @@ mode_t narrowedForNewGroup(mode_t mode) {
   return (mode & (S_ISUID | S_ISVTX | S_IRWXU)) | both << 3 | both;
 }
 
-// The name a new file for `name` gets: hidden, with the process's id so that a later run can tell
-// a leftover of a process that is gone, and a random part. Cut short enough for any name.
-void tempNameFor(const std::string& name, std::uint64_t random, char* out, std::size_t size) {
-  std::snprintf(out, size, ".%.200s.hexnote-%ld-%016" PRIx64, name.c_str(),
-                static_cast<long>(::getpid()), random);
+// A hash of a file's whole name, for the names of its new files, which can hold only a part of it.
+std::uint64_t nameHash(const std::string& name) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
-// Whether `entry` is the name of a new file for `name` that a process of this user left behind
-// when it was killed: named as tempNameFor names it, for a process that is gone, owned by this
-// user, a regular file with no other link, and not locked (the process that makes it holds a lock
-// on it until it is done). Anything less, and it may still be somebody's.
+// What the names of the new files for `name` start with: hidden, the start of the name, and a hash
+// of all of it, so that the new files of two names that start alike are told apart.
+std::string tempPrefixFor(const std::string& name) {
+  char prefix[160];
+  std::snprintf(prefix, sizeof prefix, ".%.100s.%016" PRIx64 ".hexnote-", name.c_str(),
+                nameHash(name));
+  return prefix;
+}
+
+// The name a new file for `name` gets: the prefix, then the process's id and a random part. While
+// it is being made, before it is locked, it ends in '~', which no later run takes for a leftover.
+void tempNameFor(const std::string& name, std::uint64_t random, bool making, char* out,
+                 std::size_t size) {
+  std::snprintf(out, size, "%s%ld-%016" PRIx64 "%s", tempPrefixFor(name).c_str(),
+                static_cast<long>(::getpid()), random, making ? "~" : "");
+}
+
+// Whether `entry`, after `prefix`, is a process id, '-', sixteen hexadecimal digits and `suffix`;
+// the process id then.
+bool namedAfter(const char* entry, const std::string& prefix, const char* suffix, long& pid) {
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
+  const char* rest = entry + prefix.size();
+  const std::size_t digits = std::strspn(rest, "0123456789");
+  if (digits == 0 || digits > 9 || rest[digits] != '-') return false;
+  pid = std::strtol(rest, nullptr, 10);
+  rest += digits + 1;
+  return std::strspn(rest, "0123456789abcdef") == 16 && std::strcmp(rest + 16, suffix) == 0;
+}
+
+// Whether `entry` is the name of a new file for `name` that a run of this user left behind when
+// it was killed: named as tempNameFor names it, owned by this user, a regular file with no other
+// link, and not locked. A run holds the lock from before its new file has a name a later run takes
+// for a leftover until after the rename, so a file it can lock is no live run's, whatever process
+// or namespace made it. A file still being named (ending in '~') counts only while empty: the run
+// that made it finds it gone, and makes another.
 bool isDeadLeftover(int folder, const std::string& name, const char* entry) {
-  char prefix[256];
-  std::snprintf(prefix, sizeof prefix, ".%.200s.hexnote-", name.c_str());
-  const std::size_t length = std::strlen(prefix);
-  if (std::strncmp(entry, prefix, length) != 0) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long pid = std::strtol(entry + length, &end, 10);
-  if (errno != 0 || end == entry + length || pid <= 0 || *end != '-' ||
-      std::strlen(end + 1) != 16 || std::strspn(end + 1, "0123456789abcdef") != 16) {
-    return false;
-  }
+  const std::string prefix = tempPrefixFor(name);
+  long pid = 0;
+  const bool making = namedAfter(entry, prefix, "~", pid);
+  // The names the earlier versions gave: the whole name when it was short enough to tell.
+  const bool earlier = name.size() <= 200 && namedAfter(entry, "." + name + ".hexnote-", "", pid);
+  if (!making && !earlier && !namedAfter(entry, prefix, "", pid)) return false;
+  // A process this one can see that still lives is left alone, whatever its lock says (earlier
+  // versions let it go before the rename).
   if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
   const int fd = ::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
   const bool dead = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-                    info.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                    info.st_uid == ::geteuid() && (!making || info.st_size == 0) &&
+                    ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   ::close(fd);
   return dead;
 }
@@ -218,12 +250,32 @@ void removeDeadLeftovers(int folder, const std::string& name) {
 
 AtomicFile::~AtomicFile() { discard(); }
 
-const char* AtomicFile::nextTempName() {
-  seed_ ^= seed_ << 13;
-  seed_ ^= seed_ >> 7;
-  seed_ ^= seed_ << 17;
-  tempNameFor(name_, seed_, tempBuffer_, sizeof tempBuffer_);
+const char* AtomicFile::nextTempName(bool making) {
+  if (!making) {
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 7;
+    seed_ ^= seed_ << 17;
+  }
+  tempNameFor(name_, seed_, making, tempBuffer_, sizeof tempBuffer_);
   return tempBuffer_;
+}
+
+void AtomicFile::watch(int readFd) {
+  // Written back, a page is clean again, and read-only to every mapping: the next write through one
+  // goes through the system, which marks the file modified.
+  ::sync_file_range(
+      readFd, 0, 0,
+      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  struct stat read {};
+  if (::fstat(readFd, &read) != 0) return;  // then open() takes the state
+  device_ = read.st_dev;
+  inode_ = read.st_ino;
+  size_ = static_cast<std::uint64_t>(read.st_size);
+  modified_ = read.st_mtim.tv_sec;
+  modifiedNs_ = read.st_mtim.tv_nsec;
+  changed_ = read.st_ctim.tv_sec;
+  changedNs_ = read.st_ctim.tv_nsec;
+  watched_ = true;
 }
 
 AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {
@@ -233,6 +285,12 @@ AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {
   struct stat named {};
   if (::fstatat(folder_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return Result::Changed;
   if (named.st_dev != read.st_dev || named.st_ino != read.st_ino) return Result::Changed;
+  if (watched_ && (read.st_dev != device_ || read.st_ino != inode_ ||
+                   static_cast<std::uint64_t>(read.st_size) != size_ ||
+                   read.st_mtim.tv_sec != modified_ || read.st_mtim.tv_nsec != modifiedNs_ ||
+                   read.st_ctim.tv_sec != changed_ || read.st_ctim.tv_nsec != changedNs_)) {
+    return Result::Changed;  // since it was watched, and maybe since a part of it was read
+  }
   device_ = read.st_dev;
   inode_ = read.st_ino;
   owner_ = read.st_uid;
@@ -273,23 +331,39 @@ AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {
     fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
   }
   unnamed_ = fd_ >= 0;
-  if (!unnamed_) {
-    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-      const char* temp = nextTempName();
-      setHandlers();
-      setPending(folder_, temp);
-      fd_ = ::openat(folder_, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-      if (fd_ >= 0) {
-        tempName_ = temp;
-      } else {
-        clearPending();
-        if (errno != EEXIST) break;
-      }
-    }
-    if (fd_ < 0) return Result::Failed;
+  if (unnamed_) {
+    // Held until the new file is renamed: a later run takes a file it cannot lock for somebody's.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+    return Result::Done;
   }
-  // Held until the new file is done with: a later run takes a file it cannot lock for somebody's.
-  ::flock(fd_, LOCK_EX | LOCK_NB);
+  // Named from the start: made under a name no run takes for a leftover, locked, then named as a
+  // new file is, so that no other run ever sees it unlocked under that name.
+  setHandlers();
+  for (int attempt = 0; attempt < 16 && tempName_.empty(); ++attempt) {
+    const std::string finalName = nextTempName(false);
+    const char* temp = nextTempName(true);
+    setPending(folder_, temp);
+    fd_ = ::openat(folder_, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd_ < 0) {
+      clearPending();
+      if (errno != EEXIST) break;
+      continue;
+    }
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+    // Taken for a killed run's and removed meanwhile, it is made again under another name.
+    setPending(folder_, finalName);
+    if (::renameat(folder_, temp, folder_, finalName.c_str()) == 0) {
+      tempName_ = finalName;
+      break;
+    }
+    const int error = errno;
+    ::unlinkat(folder_, temp, 0);
+    ::close(fd_);
+    fd_ = -1;
+    clearPending();
+    if (error != ENOENT) break;
+  }
+  if (tempName_.empty()) return Result::Failed;
   return Result::Done;
 }
 
@@ -345,7 +419,7 @@ AtomicFile::Result AtomicFile::commit() {
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
     setHandlers();
     for (int attempt = 0; attempt < 16 && tempName_.empty(); ++attempt) {
-      const char* temp = nextTempName();
+      const char* temp = nextTempName(false);
       setPending(folder_, temp);
       if (::linkat(AT_FDCWD, self, folder_, temp, AT_SYMLINK_FOLLOW) == 0) {
         tempName_ = temp;
@@ -359,12 +433,8 @@ AtomicFile::Result AtomicFile::commit() {
       return Result::Failed;
     }
   }
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  if (!closed) {
-    discard();
-    return Result::Failed;
-  }
+  // The new file stays open, and locked, until after the rename: a run on the same file, in
+  // whatever namespace, never takes it for a killed run's and removes it.
   // The file must still be the one that was read, as it was read: neither replaced, removed,
   // written to nor touched since. Between this look and the rename nothing else is done.
   struct stat now {};
@@ -386,6 +456,9 @@ AtomicFile::Result AtomicFile::commit() {
   tempName_.clear();
   clearPending();
   restoreHandlers();
+  // Its content is on disk since the sync: nothing the close could report is lost.
+  ::close(fd_);
+  fd_ = -1;
   // The rename is what makes the new content the file's; put it on disk too. The file is already
   // complete under its name, so a failure here is not worth reporting.
   ::fsync(folder_);

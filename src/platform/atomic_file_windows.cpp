@@ -14,6 +14,10 @@ namespace hexnote {
 
 AtomicFile::~AtomicFile() { discard(); }
 
+// Windows keeps no mapping's writes from the file's modification time: the state is taken when the
+// new file is made.
+void AtomicFile::watch(int) {}
+
 // Windows has no descriptor of a folder to work from: the file is named by its path, and is checked
 // against the file that was read by its size and modification time.
 AtomicFile::Result AtomicFile::open(const std::string& path, int readFd) {

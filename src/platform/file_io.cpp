@@ -7,7 +7,10 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <climits>
 #endif
 
 namespace hexnote {
@@ -109,6 +112,39 @@ int writeAllAt(int fd, std::uint64_t offset, std::string_view data) {
 }
 
 void closeFile(int fd) { ::close(fd); }
+
+int openAt(int folder, const std::string& path, int flags, unsigned mode) {
+  if (path.size() < PATH_MAX) return ::openat(folder, path.c_str(), flags, mode);
+  std::size_t at = 0;
+  int from = folder;  // where the rest of the path is looked up
+  if (path[0] == '/') {
+    from = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (from < 0) return -1;
+    at = 1;
+  }
+  const auto done = [&from, folder](int result) {
+    const int error = errno;
+    if (from != folder) ::close(from);
+    errno = error;
+    return result;
+  };
+  while (path.size() - at >= PATH_MAX) {
+    // The longest stretch of whole names the system takes at once.
+    const std::size_t cut = path.rfind('/', at + PATH_MAX - 1);
+    if (cut == std::string::npos || cut <= at) {
+      errno = ENAMETOOLONG;  // one name longer than any
+      return done(-1);
+    }
+    const int next =
+        ::openat(from, path.substr(at, cut - at).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (next < 0) return done(-1);
+    if (from != folder) ::close(from);
+    from = next;
+    at = cut + 1;
+    while (at < path.size() && path[at] == '/') ++at;
+  }
+  return done(::openat(from, path.c_str() + at, flags, mode));
+}
 
 void useBinaryMode(int) {}
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace hexnote {
@@ -23,6 +24,12 @@ int writeAll(int fd, std::string_view data);
 
 // Writes all of `data` at `offset`, without moving the descriptor's offset: 0, or as writeAll.
 int writeAllAt(int fd, std::uint64_t offset, std::string_view data);
+
+#ifndef _WIN32
+// openat(2) for a path of any length: one longer than the system takes at once is gone through a
+// stretch of whole names at a time, as the system would go through it. -1 with errno set.
+int openAt(int folder, const std::string& path, int flags, unsigned mode = 0);
+#endif
 
 // Closes the descriptor.
 void closeFile(int fd);

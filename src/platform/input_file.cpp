@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/file_io.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -28,6 +30,7 @@ bool InputFile::openStandardInput() {
     openError_ = errno;
     return false;
   }
+  spool_ = spooled.get();
   text_ = std::move(spooled);
   return true;
 }
@@ -57,7 +60,7 @@ bool InputFile::open(const std::string& path) {
     return false;
   }
 #else
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd_ = openAt(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
     openError_ = errno;

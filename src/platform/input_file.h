@@ -40,6 +40,9 @@ class InputFile {
   // The file's size when opened; 0 for standard input, whose size is not known ahead.
   std::uint64_t size() const { return size_; }
 
+  // Whether a read failed because standard input could not be kept in the temporary file.
+  bool spoolFailed() const { return spool_ != nullptr && spool_->spoolFailed(); }
+
   // The descriptor was closed by someone else.
   void forget() { fd_ = -1; }
 
@@ -48,6 +51,7 @@ class InputFile {
   int openError_ = 0;
   std::uint64_t size_ = 0;
   std::unique_ptr<TextSource> text_;
+  const SpooledText* spool_ = nullptr;  // text_, when it keeps standard input
 };
 
 }  // namespace hexnote

@@ -3,11 +3,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#ifndef _WIN32
+#include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 
@@ -27,13 +35,53 @@ int makeSpool() {
   return file == nullptr ? -1 : _dup(_fileno(file));
 }
 #else
-// An unnamed file in `folder`, or, where it cannot be unnamed, one that is removed at once.
+// Whether `entry` is named as a spool is named where it cannot be unnamed ("hexnote-stdin-" or,
+// as earlier versions named them, "hexnote-", then six characters of mkostemp's).
+bool spoolName(const char* entry) {
+  const char* rest = std::strncmp(entry, "hexnote-stdin-", 14) == 0 ? entry + 14
+                     : std::strncmp(entry, "hexnote-", 8) == 0      ? entry + 8
+                                                                    : nullptr;
+  return rest != nullptr && std::strlen(rest) == 6 &&
+         std::strspn(rest, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == 6;
+}
+
+// Removes the spools that runs of this user, killed between making and unnaming them, left in
+// `folder`: empty (nothing is written before the name goes), regular files of this user. A live
+// run's is safe too: it reads its spool through its descriptor, and was about to remove the name.
+void removeLeftSpools(const char* folder) {
+  DIR* entries = ::opendir(folder);
+  if (entries == nullptr) return;
+  const int at = ::dirfd(entries);
+  std::vector<std::string> left;
+  while (const dirent* entry = ::readdir(entries)) {
+    struct stat info {};
+    if (spoolName(entry->d_name) && ::fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_size == 0 && info.st_nlink == 1 &&
+        info.st_uid == ::geteuid()) {
+      left.emplace_back(entry->d_name);
+    }
+  }
+  for (const std::string& name : left) ::unlinkat(at, name.c_str(), 0);
+  ::closedir(entries);
+}
+
+// An unnamed file in `folder`, or, where it cannot be unnamed, one that is removed at once, the
+// signals that end a run held off meanwhile.
 int makeSpoolIn(const char* folder) {
   const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd >= 0) return fd;
-  std::string name = std::string(folder) + "/hexnote-XXXXXX";
+  removeLeftSpools(folder);
+  std::string name = std::string(folder) + "/hexnote-stdin-XXXXXX";
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &before);
   const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  const int error = errno;
   if (named >= 0) ::unlink(name.c_str());
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
   return named;
 }
 
@@ -79,11 +127,13 @@ std::int64_t SpooledText::readAt(std::uint64_t offset, char* buffer, std::size_t
       if (!chunk) chunk = std::make_unique<char[]>(kChunk);
       errno = 0;
       const std::int64_t got = in_(chunk.get(), kChunk);
-      if (got < 0 ||
-          (got > 0 &&
-           writeAllAt(spool_, kept_,
-                      std::string_view(chunk.get(), static_cast<std::size_t>(got))) != 0)) {
-        noteError(errno);
+      const int kept =
+          got > 0 ? writeAllAt(spool_, kept_,
+                               std::string_view(chunk.get(), static_cast<std::size_t>(got)))
+                  : 0;
+      if (got < 0 || kept != 0) {
+        noteError(got < 0 ? errno : kept);
+        spoolFailed_ = kept != 0;
         failed_ = true;
       } else if (got == 0) {
         ended_ = true;

@@ -64,13 +64,21 @@ class SpooledText : public TextSource {
 
   std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override;
 
+  // Whether what failed was keeping the stream in the temporary file (a full disk, say), not
+  // reading it: error() then says why.
+  bool spoolFailed() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return spoolFailed_;
+  }
+
  private:
   Stream in_;
   int spool_ = -1;
-  std::mutex mutex_;        // over reading the stream into the spool
-  std::uint64_t kept_ = 0;  // characters in the spool
+  mutable std::mutex mutex_;  // over reading the stream into the spool
+  std::uint64_t kept_ = 0;    // characters in the spool
   bool ended_ = false;
   bool failed_ = false;
+  bool spoolFailed_ = false;
 };
 
 }  // namespace hexnote
