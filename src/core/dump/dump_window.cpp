@@ -82,90 +82,130 @@ void DumpWindow::classify(std::size_t from) {
     if (shift > 64 - width) bitmap[at / 64 + 1] |= bits >> (64 - shift);
   };
   std::size_t k = from;
+  const auto one = [this, &put](std::size_t at) {
+    const auto value = static_cast<std::uint8_t>(values_[at]);
+    put(ByteClass::Printable, at, isPrintable(value), 1);
+    put(ByteClass::Zero, at, value == 0, 1);
+    put(ByteClass::Below2, at, value < 2, 1);
+    put(ByteClass::Below4, at, value < 4, 1);
+    put(ByteClass::Below8, at, value < 8, 1);
+    put(ByteClass::Below32, at, value < 32, 1);
+    put(ByteClass::Below64, at, value < 64, 1);
+  };
 #ifdef __SSE2__
-  // Sixteen at a time: signed compares, so that values from 0x80 up fail the first.
-  const __m128i belowSpace = _mm_set1_epi8(0x1F);
-  const __m128i delete_ = _mm_set1_epi8(0x7F);
-  const __m128i zero = _mm_setzero_si128();
-  const auto movemask = [](__m128i flags) {
-    return static_cast<std::uint64_t>(_mm_movemask_epi8(flags));
-  };
-  // Whether all but the low bits are clear.
-  const auto below = [&](__m128i v, char lowBits) {
-    return movemask(_mm_cmpeq_epi8(_mm_andnot_si128(_mm_set1_epi8(lowBits), v), zero));
-  };
-  const bool small = (kept_ & (classBit(ByteClass::Below2) | classBit(ByteClass::Below4) |
-                               classBit(ByteClass::Below8) | classBit(ByteClass::Below32) |
-                               classBit(ByteClass::Below64))) != 0;
-  for (; k + 16 <= count; k += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values_.data() + k));
-    put(ByteClass::Printable, k,
-        movemask(_mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, delete_))), 16);
-    put(ByteClass::Zero, k, movemask(_mm_cmpeq_epi8(v, zero)), 16);
-    if (small) {
-      put(ByteClass::Below2, k, below(v, 1), 16);
-      put(ByteClass::Below4, k, below(v, 3), 16);
-      put(ByteClass::Below8, k, below(v, 7), 16);
-      put(ByteClass::Below32, k, below(v, 31), 16);
-      put(ByteClass::Below64, k, below(v, 63), 16);
+  // A whole word of each bitmap at a time, from sixteen bytes at a time: signed compares, so that
+  // values from 0x80 up fail the first. Up to the next whole word one at a time.
+  for (; k % 64 != 0 && k < count; ++k) one(k);
+  {
+    const __m128i belowSpace = _mm_set1_epi8(0x1F);
+    const __m128i delete_ = _mm_set1_epi8(0x7F);
+    const __m128i zero = _mm_setzero_si128();
+    const bool small = (kept_ & (classBit(ByteClass::Below2) | classBit(ByteClass::Below4) |
+                                 classBit(ByteClass::Below8) | classBit(ByteClass::Below32) |
+                                 classBit(ByteClass::Below64))) != 0;
+    std::uint64_t* const printable = classes_[static_cast<unsigned>(ByteClass::Printable)].data();
+    std::uint64_t* const zeros = classes_[static_cast<unsigned>(ByteClass::Zero)].data();
+    for (; k + 64 <= count; k += 64) {
+      std::uint64_t words[7] = {};
+      for (std::size_t part = 0; part < 4; ++part) {
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(values_.data() + k + 16 * part));
+        const auto mask = [part](__m128i flags) {
+          return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags)))
+                 << (16 * part);
+        };
+        words[0] |= mask(_mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, delete_)));
+        words[1] |= mask(_mm_cmpeq_epi8(v, zero));
+        if (small) {
+          // Whether all but the low bits are clear.
+          int which = 2;
+          for (const char lowBits : {1, 3, 7, 31, 63}) {
+            words[which++] |=
+                mask(_mm_cmpeq_epi8(_mm_andnot_si128(_mm_set1_epi8(lowBits), v), zero));
+          }
+        }
+      }
+      printable[k / 64] |= words[0];
+      zeros[k / 64] |= words[1];
+      if (small) {
+        int which = 2;
+        for (const ByteClass kind : {ByteClass::Below2, ByteClass::Below4, ByteClass::Below8,
+                                     ByteClass::Below32, ByteClass::Below64}) {
+          if ((kept_ & classBit(kind)) != 0) {
+            classes_[static_cast<unsigned>(kind)][k / 64] |= words[which];
+          }
+          ++which;
+        }
+      }
     }
   }
 #endif
-  for (; k < count; ++k) {
-    const auto value = static_cast<std::uint8_t>(values_[k]);
-    put(ByteClass::Printable, k, isPrintable(value), 1);
-    put(ByteClass::Zero, k, value == 0, 1);
-    put(ByteClass::Below2, k, value < 2, 1);
-    put(ByteClass::Below4, k, value < 4, 1);
-    put(ByteClass::Below8, k, value < 8, 1);
-    put(ByteClass::Below32, k, value < 32, 1);
-    put(ByteClass::Below64, k, value < 64, 1);
-  }
+  for (; k < count; ++k) one(k);
   if ((kept_ & classBit(ByteClass::Utf8)) != 0) classifyUtf8();
 }
 
 void DumpWindow::classifyUtf8() {
   // Character by character from where the last load left off, each character once all its bytes
   // are loaded; a byte that starts no character it can be part of, or a stray continuation, has
-  // no bit.
+  // no bit. A character's bytes after its lead are continuations, which are neither ASCII nor
+  // leads: only leads and ASCII bytes need a look.
   std::vector<std::uint64_t>& bitmap = classes_[static_cast<unsigned>(ByteClass::Utf8)];
   const std::vector<std::uint64_t>& printable =
       classes_[static_cast<unsigned>(ByteClass::Printable)];
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(values_.data());
   const std::size_t count = values_.size();
   const bool whole = ended();
+  // Marks the character that starts at `at`, if one does; false when one may, once more is loaded.
+  const auto character = [&](std::size_t at) {
+    // Most leads in data are followed by no continuation: no character, at once.
+    if (at + 1 < count && (bytes[at + 1] & 0xC0) != 0x80) return true;
+    const std::size_t available = count - at < 4 ? count - at : 4;
+    const std::size_t length = utf8CharLength(bytes + at, available);
+    if (length == 0) return !(available < 4 && !whole);
+    for (std::size_t b = at; b < at + length; ++b) bitmap[b / 64] |= std::uint64_t{1} << (b % 64);
+    return true;
+  };
+  // One byte: ASCII, a lead, or a continuation (of a character marked already, or of none).
+  const auto one = [&](std::size_t at) {
+    if (bytes[at] < 0x80) {
+      bitmap[at / 64] |= printable[at / 64] & std::uint64_t{1} << (at % 64);
+      return true;
+    }
+    return bytes[at] < 0xC2 || bytes[at] > 0xF4 || character(at);
+  };
   std::size_t k = static_cast<std::size_t>(utf8Next_ - first_);
-  while (k < count) {
-    // Plain ASCII, as nearly all text is, eight bytes at a time.
-    if (k % 8 == 0 && k + 8 <= count) {
-      std::uint64_t eight;
-      std::memcpy(&eight, bytes + k, 8);
-      if ((eight & 0x8080808080808080u) == 0) {
-        bitmap[k / 64] |= printable[k / 64] & std::uint64_t{0xFF} << (k % 64);
-        k += 8;
-        continue;
+  for (; k < count && k % 64 != 0; ++k) {
+    if (!one(k)) {
+      utf8Next_ = first_ + k;  // waits for the next load
+      return;
+    }
+  }
+#ifdef __SSE2__
+  const __m128i leadLow = _mm_set1_epi8(static_cast<char>(0xC2));
+  const __m128i leadSpan = _mm_set1_epi8(static_cast<char>(0xF4 - 0xC2));
+  for (; k + 64 <= count; k += 64) {
+    std::uint64_t high = 0;
+    std::uint64_t leads = 0;
+    for (std::size_t part = 0; part < 4; ++part) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k + 16 * part));
+      const __m128i off = _mm_sub_epi8(v, leadLow);
+      const __m128i inSpan = _mm_cmpeq_epi8(_mm_min_epu8(off, leadSpan), off);
+      high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)))
+              << (16 * part);
+      leads |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(inSpan)))
+               << (16 * part);
+    }
+    bitmap[k / 64] |= printable[k / 64] & ~high;
+    for (; leads != 0; leads &= leads - 1) {
+      const std::size_t at = k + static_cast<std::size_t>(__builtin_ctzll(leads));
+      if (!character(at)) {
+        utf8Next_ = first_ + at;
+        return;
       }
     }
-    if (bytes[k] < 0x80) {
-      bitmap[k / 64] |= printable[k / 64] & std::uint64_t{1} << (k % 64);
-      ++k;
-      continue;
-    }
-    // A continuation byte no lead has taken, or a byte no character starts with.
-    if (bytes[k] < 0xC2 || bytes[k] > 0xF4) {
-      ++k;
-      continue;
-    }
-    const std::size_t available = count - k < 4 ? count - k : 4;
-    const std::size_t length = utf8CharLength(bytes + k, available);
-    // A lead whose character runs on past the bytes loaded waits for the next load.
-    if (length == 0 && available < 4 && !whole && bytes[k] >= 0xC0) break;
-    if (length == 0) {
-      ++k;
-      continue;
-    }
-    for (std::size_t b = k; b < k + length; ++b) bitmap[b / 64] |= std::uint64_t{1} << (b % 64);
-    k += length;
+  }
+#endif
+  for (; k < count && one(k); ++k) {
   }
   utf8Next_ = first_ + k;
 }
