@@ -79,7 +79,7 @@ same_file "large file" "$work/lines.txt" "$work/one.txt"
 help=$("$tool" --help)
 [ $? = 0 ] && [[ "$help" == "Usage: hexnote [--loose] FILE"* ]] && ok || bad "--help: '$help'"
 [ "$("$tool" -h)" = "$help" ] && ok || bad "-h differs from --help"
-expect "version" 0 "hexnote 0.2.0" -- "$tool" --version
+expect "version" 0 "hexnote 0.3.0" -- "$tool" --version
 printf '41' >"$work/--help.txt"
 expect "--help as part of a name" 0 "" -- "$tool" --help .txt
 printf '0x41, ' >"$work/expected-41"

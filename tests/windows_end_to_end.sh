@@ -48,7 +48,7 @@ cp "$fixtures/example.txt" "$work/ab.txt"
 run 0 "" a b.txt
 same_file "joined arguments" "$work/ab.txt" "$work/example.expected"
 
-run 0 "hexnote 0.2.0" --version
+run 0 "hexnote 0.3.0" --version
 run 0 "Usage: hexnote [--loose] FILE" --help
 
 # Large enough to be loaded in two halves: the same listing as the same bytes on one line.
