@@ -299,6 +299,10 @@ if [ "$(id -u)" = 0 ]; then
   if unshare -p -f --mount-proc true 2>/dev/null; then
     # Process ids the second run's own threads do not take in its namespace.
     burn_pids='i=0; while [ $i -lt 100 ]; do /bin/true; i=$((i + 1)); done'
+    # The leak check stops the run's threads with ptrace, which it cannot do as a namespace's first
+    # process; the runs' leaks are checked everywhere else.
+    asan_options=${ASAN_OPTIONS-}
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     for shim in "" "$file_system_shim"; do
       what="namespaces${shim:+, no unnamed files}"
       cp small.orig shared.txt
@@ -315,6 +319,7 @@ if [ "$(id -u)" = 0 ]; then
       cmp -s shared.txt small.new && ok || bad "$what: the file is not the listing"
       [ "$(leftovers "$work")" = 0 ] && ok || bad "$what: a file left"
     done
+    export ASAN_OPTIONS=$asan_options
   else
     echo "skipped: runs in separate PID namespaces need unshare"
   fi

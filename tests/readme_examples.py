@@ -32,7 +32,17 @@ def main():
         shutil.copytree(project / "examples", pathlib.Path(work) / "examples")
         bin_folder = pathlib.Path(work) / "bin"
         bin_folder.mkdir()
-        (bin_folder / "python3").symlink_to(python)
+        preload = os.environ.get("HEXNOTE_PYTHON_PRELOAD")
+        if preload:
+            # A sanitized module: the interpreter is not built with the sanitizers, so their
+            # runtimes are loaded first, and its allocations that it never frees are not leaks.
+            wrapper = bin_folder / "python3"
+            wrapper.write_text(f"#!/bin/sh\nLD_PRELOAD='{preload}' "
+                               "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 "
+                               f"exec '{python}' \"$@\"\n")
+            wrapper.chmod(0o755)
+        else:
+            (bin_folder / "python3").symlink_to(python)
         environment = dict(os.environ, PATH=f"{bin_folder}:{tools}:{os.environ['PATH']}",
                            LC_ALL="C.UTF-8")
         if module:

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -231,18 +232,18 @@ bool isDeadLeftover(int folder, const std::string& name, const char* entry) {
 void removeDeadLeftovers(int folder, const std::string& name) {
   const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
-  DIR* entries = ::fdopendir(listed);
+  // Closed on every path: the list below can fail to grow.
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listed), ::closedir);
   if (entries == nullptr) {
     ::close(listed);
     return;
   }
   std::vector<std::string> dead;
-  while (const dirent* entry = ::readdir(entries)) {
+  while (const dirent* entry = ::readdir(entries.get())) {
     if (entry->d_name[0] == '.' && isDeadLeftover(folder, name, entry->d_name)) {
       dead.emplace_back(entry->d_name);
     }
   }
-  ::closedir(entries);
   for (const std::string& leftover : dead) ::unlinkat(folder, leftover.c_str(), 0);
 }
 

@@ -49,11 +49,12 @@ bool spoolName(const char* entry) {
 // `folder`: empty (nothing is written before the name goes), regular files of this user. A live
 // run's is safe too: it reads its spool through its descriptor, and was about to remove the name.
 void removeLeftSpools(const char* folder) {
-  DIR* entries = ::opendir(folder);
+  // Closed on every path: the list below can fail to grow.
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder), ::closedir);
   if (entries == nullptr) return;
-  const int at = ::dirfd(entries);
+  const int at = ::dirfd(entries.get());
   std::vector<std::string> left;
-  while (const dirent* entry = ::readdir(entries)) {
+  while (const dirent* entry = ::readdir(entries.get())) {
     struct stat info {};
     if (spoolName(entry->d_name) && ::fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(info.st_mode) && info.st_size == 0 && info.st_nlink == 1 &&
@@ -62,7 +63,6 @@ void removeLeftSpools(const char* folder) {
     }
   }
   for (const std::string& name : left) ::unlinkat(at, name.c_str(), 0);
-  ::closedir(entries);
 }
 
 // An unnamed file in `folder`, or, where it cannot be unnamed, one that is removed at once, the
