@@ -1,22 +1,17 @@
-// The page's worker: runs the engine (hexnote.js, hexnote.wasm) on the input the page sends, reading
-// a file a piece at a time, and sends back progress, the beginning of the listing and the strings;
-// asked for the download, it makes the whole listing again, as a Blob.
+// The page's worker: runs the engine (hexnote.js, hexnote.wasm) on the input the page sends,
+// reading a file a piece at a time. The listing is made once and kept in Blob parts, which the
+// browser may keep on disk, with how many bytes each part shows: the page asks for the part that
+// holds any byte, and the download is those parts. The strings come as the report's text.
 'use strict';
 
 importScripts('hexnote.js');
 
-// How much of the listing the page shows; the download has all of it.
-const kShownListing = 256 << 10;
-// The first characters of a file that tell binary data (a NUL among them) from text.
-const kSniffSize = 64 << 10;
-// Bytes per line of `xxd -p`, whose text a binary file is read as.
-const kXxdBytes = 30;
-const kXxdLine = 2 * kXxdBytes + 1;
-const kHex = '0123456789abcdef';
+// The listing is kept in parts of about this much text, each ending with a line.
+const kPart = 256 << 10;
 
-// An input as text read at any offset: a pasted text, a text file, or a binary file as `xxd -p`
-// shows it. copy(offset, count, target, at) puts up to `count` characters from `offset` into the
-// array `target` at `at`, and says how many (0 at the end).
+// An input as text read at any offset: a pasted text, or a file. copy(offset, count, target, at)
+// puts up to `count` characters from `offset` into the array `target` at `at`, and says how many
+// (0 at the end).
 function pastedText(text) {
   const bytes = new TextEncoder().encode(text);
   return {
@@ -57,69 +52,24 @@ function filePieces(file) {
 
 const encoder = new TextEncoder();
 
-// Copies up to `count` bytes of the file from `offset`, within one piece, into `target` at `at`.
-function fileCopier(file) {
-  const piece = filePieces(file);
-  return (offset, count, target, at) => {
-    const index = Math.floor(offset / kPiece);
-    const from = offset - index * kPiece;
-    const {text, ascii} = piece(index);
-    const n = Math.max(0, Math.min(count, text.length - from));
-    if (ascii) {
-      encoder.encodeInto(text.substring(from, from + n), target.subarray(at, at + n));
-    } else {
-      for (let k = 0; k < n; ++k) target[at + k] = text.charCodeAt(from + k);
-    }
-    return n;
-  };
-}
-
-// All `count` bytes from `offset`, or those up to the end of the file.
-function fileRange(file) {
-  const copy = fileCopier(file);
-  return (offset, count) => {
-    const out = new Uint8Array(Math.max(0, Math.min(file.size, offset + count) - offset));
-    for (let at = 0; at < out.length;) at += copy(offset + at, out.length - at, out, at);
-    return out;
-  };
-}
-
 function textFile(file) {
-  return {size: file.size, copy: fileCopier(file)};
-}
-
-function xxdText(file) {
-  const readBytes = fileRange(file);
-  const whole = Math.floor(file.size / kXxdBytes);
-  const rest = file.size % kXxdBytes;
-  const size = whole * kXxdLine + (rest > 0 ? 2 * rest + 1 : 0);
-  const copy = (offset, count, target, at) => {
-    const end = Math.min(size, offset + count, offset + kPiece);
-    if (offset >= end) return 0;
-    const firstLine = Math.floor(offset / kXxdLine);
-    const lastLine = Math.floor((end - 1) / kXxdLine);
-    const bytes = readBytes(firstLine * kXxdBytes, (lastLine - firstLine + 1) * kXxdBytes);
-    for (let c = offset; c < end; ++c) {
-      const line = Math.floor(c / kXxdLine);
-      const column = c - line * kXxdLine;
-      const lineBytes = line < whole ? kXxdBytes : rest;
-      let character;
-      if (column === 2 * lineBytes) {
-        character = 10;
+  const piece = filePieces(file);
+  return {
+    size: file.size,
+    // Up to `count` bytes of the file from `offset`, within one piece.
+    copy(offset, count, target, at) {
+      const index = Math.floor(offset / kPiece);
+      const from = offset - index * kPiece;
+      const {text, ascii} = piece(index);
+      const n = Math.max(0, Math.min(count, text.length - from));
+      if (ascii) {
+        encoder.encodeInto(text.substring(from, from + n), target.subarray(at, at + n));
       } else {
-        const value = bytes[(line - firstLine) * kXxdBytes + (column >> 1)];
-        character = kHex.charCodeAt(column & 1 ? value & 15 : value >> 4);
+        for (let k = 0; k < n; ++k) target[at + k] = text.charCodeAt(from + k);
       }
-      target[at + c - offset] = character;
-    }
-    return end - offset;
+      return n;
+    },
   };
-  return {size, copy};
-}
-
-// Whether a file is binary data: a NUL among its first characters.
-function isBinary(file) {
-  return fileRange(file)(0, kSniffSize).includes(0);
 }
 
 const engineReady = createHexnote({
@@ -150,11 +100,11 @@ const kOutcomes = ['Done', 'CannotOpen', 'ReadError', 'WriteError', 'OutputError
                    'NoMemory', 'Changed', 'Differs', 'NotText', 'LayoutError'];
 
 function outcomeName(code) {
-  return kOutcomes[code] || 'ReadError';
+  return code === -1 ? 'Shape' : kOutcomes[code] || 'ReadError';
 }
 
-// What a failure's message adds: for a layout, the line and what was expected there; for a read,
-// the browser's reason.
+// What a failure's message adds: for a layout, the line and what was expected there; for a shape,
+// the name that is none; for a read, the browser's reason.
 function failureDetail(engine) {
   const reason = engine.UTF8ToString(engine._hexnoteFailure());
   if (reason) {
@@ -164,98 +114,229 @@ function failureDetail(engine) {
   return current.readError;
 }
 
-// Opens the current input in the engine: its handle, or the outcome that kept it from opening.
-function openInput(engine) {
-  if (current.dump) engine._hexnoteClose(current.dump);
-  current.dump = engine._hexnoteOpen(current.input.size);
-  if (!current.dump) return 'NoMemory';
-  return outcomeName(engine._hexnoteOpened(current.dump));
+function fail(engine, id, reason) {
+  postMessage({id, type: 'failed', reason, detail: failureDetail(engine)});
+}
+
+// Calls `use` with a copy of `bytes` in the engine's memory, and gives what it gives.
+function inEngine(engine, bytes, use) {
+  const at = engine._malloc(Math.max(1, bytes.length));
+  if (!at) throw new Error('out of memory');
+  try {
+    engine.HEAPU8.set(bytes, at);
+    return use(at);
+  } finally {
+    engine._free(at);
+  }
+}
+
+// How many bytes each line of a part of the listing shows, as the engine reads its lines.
+function lineBytes(engine, bytes) {
+  let lines = 1;
+  for (const c of bytes) lines += c === 10 ? 1 : 0;
+  return inEngine(engine, bytes, (text) => {
+    const counts = engine._malloc(4 * lines);
+    try {
+      const n = engine._hexnoteLineBytes(text, bytes.length, counts, lines);
+      return Array.from(engine.HEAP32.subarray(counts >> 2, (counts >> 2) + Math.min(n, lines)));
+    } finally {
+      engine._free(counts);
+    }
+  });
+}
+
+// The [first, end) characters of each byte of a line.
+function pairSpans(engine, line) {
+  const bytes = encoder.encode(line);
+  return inEngine(engine, bytes, (text) => {
+    const spans = engine._malloc(8 * Math.max(1, bytes.length));
+    try {
+      const n = engine._hexnotePairSpans(text, bytes.length, spans, bytes.length);
+      return Array.from(engine.HEAP32.subarray(spans >> 2, (spans >> 2) + 2 * n));
+    } finally {
+      engine._free(spans);
+    }
+  });
+}
+
+function withString(engine, text, use) {
+  const size = engine.lengthBytesUTF8(text) + 1;
+  const at = engine._malloc(size);
+  try {
+    engine.stringToUTF8(text, at, size);
+    return use(at);
+  } finally {
+    engine._free(at);
+  }
+}
+
+// Keeps the listing as it comes, in parts that end with a line: a part is taken when it reaches
+// kPart characters, and the rest at the end.
+function listingKeeper(engine) {
+  const parts = [];
+  let pending = [];
+  let pendingSize = 0;
+  let bytesSoFar = 0;
+  const keep = (bytes) => {
+    const counts = lineBytes(engine, bytes);
+    const shown = counts.reduce((sum, n) => sum + n, 0);
+    parts.push({blob: new Blob([bytes]), byteStart: bytesSoFar, bytes: shown, lines: counts.length});
+    bytesSoFar += shown;
+  };
+  const joined = () => {
+    const all = new Uint8Array(pendingSize);
+    let at = 0;
+    for (const piece of pending) {
+      all.set(piece, at);
+      at += piece.length;
+    }
+    return all;
+  };
+  return {
+    parts,
+    take(block) {
+      pending.push(block.slice());
+      pendingSize += block.length;
+      if (pendingSize < kPart) return;
+      const all = joined();
+      const cut = all.lastIndexOf(10) + 1;
+      if (cut === 0) {
+        pending = [all];
+        return;
+      }
+      keep(all.subarray(0, cut));
+      pending = [all.slice(cut)];
+      pendingSize = all.length - cut;
+    },
+    finish() {
+      if (pendingSize > 0 || parts.length === 0) keep(joined());
+      pending = [];
+      pendingSize = 0;
+    },
+  };
+}
+
+// The lines of a part of the listing, each with the offset of its first byte (as the dump counts
+// them), and the characters of the bytes [from, to) marked where they fall in it.
+function partView(engine, index, from, to) {
+  const part = current.parts[index];
+  const text = new FileReaderSync().readAsText(part.blob);
+  const lines = text.split('\n');
+  if (index + 1 < current.parts.length || lines[lines.length - 1] === '') {
+    if (lines.length > part.lines) lines.pop();  // after the part's last line feed
+  }
+  const counts = lineBytes(engine, encoder.encode(text));
+  let offset = part.byteStart;
+  const shown = lines.map((line, k) => {
+    const view = {offset: offset + current.firstOffset, text: line};
+    const count = counts[k] || 0;
+    if (from < offset + count && to > offset) {
+      const spans = pairSpans(engine, line);
+      const first = Math.max(from, offset) - offset;
+      const last = Math.min(to, offset + count) - offset - 1;
+      // The first byte's "0x" is marked with it.
+      const start = spans[2 * first];
+      view.mark = [line.slice(start - 2, start) === '0x' ? start - 2 : start, spans[2 * last + 1]];
+    }
+    offset += count;
+    return view;
+  });
+  return {part: index, parts: current.parts.length, lines: shown};
+}
+
+// The part that holds byte `offset` of the dump.
+function partOf(offset) {
+  const parts = current.parts;
+  let low = 0;
+  let high = parts.length - 1;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (parts[middle].byteStart <= offset) low = middle; else high = middle - 1;
+  }
+  return low;
 }
 
 function runPass(engine, pass, take) {
   current.pass = pass;
   current.take = take;
   current.reported = 0;
-  const outcome = pass === 'strings' ? engine._hexnoteStrings(current.dump, current.min)
-                                     : engine._hexnoteListing(current.dump);
-  return outcomeName(outcome);
+  if (pass !== 'strings') return outcomeName(engine._hexnoteListing(current.dump));
+  return outcomeName(withString(engine, current.shape,
+                                (shape) => engine._hexnoteStrings(current.dump, current.min, shape)));
 }
 
-// Runs the engine on a new input: the beginning of the listing for the page, and the strings.
-function annotate(engine, request) {
-  if (current && current.dump) engine._hexnoteClose(current.dump);
-  current = {id: request.id, min: request.min, readError: null, binary: false, dump: 0};
-  if (request.file) {
-    current.binary = isBinary(request.file);
-    current.input = current.binary ? xxdText(request.file) : textFile(request.file);
-  } else {
-    current.input = pastedText(request.text);
-  }
-
-  const opened = openInput(engine);
-  if (opened !== 'Done') {
-    postMessage({id: request.id, type: 'failed', reason: opened, detail: failureDetail(engine)});
-    return;
-  }
+// The report of the strings of the current input, as the page asked for them.
+function reportStrings(engine, id) {
+  let report = '';
   const decoder = new TextDecoder();
   const startedAt = performance.now();
-  let shown = '';
-  let shownBytes = 0;
-  let truncated = false;
-  const listed = runPass(engine, 'listing', (block) => {
-    if (shownBytes < kShownListing) {
-      const part = block.subarray(0, kShownListing - shownBytes);
-      shown += decoder.decode(part, {stream: true});
-      shownBytes += part.length;
-      truncated = truncated || part.length < block.length;
-    } else {
-      truncated = true;
-    }
-  });
-  if (listed !== 'Done') {
-    postMessage({id: request.id, type: 'failed', reason: listed, detail: failureDetail(engine)});
-    return;
-  }
-  shown += decoder.decode();
-  const listedAt = performance.now();
-
-  // The strings, as `hexnote --strings=MIN` prints them.
-  let report = '';
-  const reportDecoder = new TextDecoder();
   const reported = runPass(engine, 'strings', (block) => {
-    report += reportDecoder.decode(block, {stream: true});
+    report += decoder.decode(block, {stream: true});
   });
   if (reported !== 'Done') {
-    postMessage({id: request.id, type: 'failed', reason: reported, detail: failureDetail(engine)});
+    fail(engine, id, reported);
     return;
   }
-  report += reportDecoder.decode();
+  report += decoder.decode();
   postMessage({
-    id: request.id,
-    type: 'done',
-    binary: current.binary,
-    bytes: engine._hexnoteBytes(current.dump),
-    listing: shown,
-    truncated,
+    id,
+    type: 'strings',
     report,
-    firstOffset: engine._hexnoteFirstOffset(current.dump),
+    firstOffset: current.firstOffset,
+    bytes: engine._hexnoteBytes(current.dump),
+    binary: current.binary,
     memory: engine.HEAPU8.length,
-    seconds: [(listedAt - startedAt) / 1000, (performance.now() - listedAt) / 1000],
+    seconds: (performance.now() - startedAt) / 1000,
   });
 }
 
-// Makes the whole listing of the current input again, for the download, in Blob parts that the
-// browser may keep on disk: the listing is never held here, nor in one string.
-function listForDownload(engine, request) {
-  if (!current || current.id !== request.id) return;
-  current.readError = null;
-  const parts = [];
-  const listed = runPass(engine, 'download', (block) => parts.push(new Blob([block.slice()])));
-  if (listed !== 'Done') {
-    postMessage({id: request.id, type: 'failed', reason: listed, detail: failureDetail(engine)});
+// Runs the engine on a new input: its listing, kept, with the first part shown, then its strings.
+function annotate(engine, request) {
+  if (current && current.dump) engine._hexnoteClose(current.dump);
+  current = {id: request.id, min: request.min, shape: request.shape || '', readError: null,
+             dump: 0, parts: []};
+  current.input = request.file ? textFile(request.file) : pastedText(request.text);
+  current.dump = engine._hexnoteOpen(current.input.size, request.file ? 1 : 0);
+  if (!current.dump) {
+    postMessage({id: request.id, type: 'failed', reason: 'NoMemory'});
     return;
   }
-  postMessage({id: request.id, type: 'download', listing: new Blob(parts, {type: 'text/plain'})});
+  const opened = outcomeName(engine._hexnoteOpened(current.dump));
+  if (opened !== 'Done') {
+    fail(engine, request.id, opened);
+    return;
+  }
+  current.binary = engine._hexnoteBinary(current.dump) === 1;
+  current.firstOffset = engine._hexnoteFirstOffset(current.dump);
+  const startedAt = performance.now();
+  const keeper = listingKeeper(engine);
+  const listed = runPass(engine, 'listing', (block) => keeper.take(block));
+  if (listed !== 'Done') {
+    fail(engine, request.id, listed);
+    return;
+  }
+  keeper.finish();
+  current.parts = keeper.parts;
+  postMessage({id: request.id, type: 'listed', view: partView(engine, 0, -1, -1),
+               seconds: (performance.now() - startedAt) / 1000});
+  reportStrings(engine, request.id);
+}
+
+// The part of the listing the page asks for: by its number, or the one that holds a string, the
+// string's bytes marked.
+function view(engine, request) {
+  if (!current || current.id !== request.id || current.parts.length === 0) return;
+  if (request.part !== undefined) {
+    postMessage({id: request.id, type: 'view', view: partView(engine, request.part, -1, -1)});
+    return;
+  }
+  const from = request.offset - current.firstOffset;
+  const length = withString(engine, request.shape,
+                            (shape) => engine._hexnoteStringBytes(shape, request.count));
+  const to = from + Math.max(1, length);
+  const shown = partView(engine, partOf(from), from, to);
+  shown.chosen = request.offset;
+  postMessage({id: request.id, type: 'view', view: shown});
 }
 
 onmessage = async (event) => {
@@ -268,10 +349,29 @@ onmessage = async (event) => {
     return;
   }
   try {
-    if (request.type === 'download') {
-      listForDownload(engine, request);
-    } else {
-      annotate(engine, request);
+    switch (request.type) {
+      case 'run':
+        annotate(engine, request);
+        break;
+      case 'strings':
+        if (!current || current.id !== request.id) return;
+        current.min = request.min;
+        current.shape = request.shape || '';
+        reportStrings(engine, request.id);
+        break;
+      case 'view':
+        view(engine, request);
+        break;
+      case 'download':
+        if (current && current.id === request.id) {
+          postMessage({id: request.id, type: 'download',
+                       listing: new Blob(current.parts.map((part) => part.blob),
+                                         {type: 'text/plain'})});
+        }
+        break;
+      case 'shapes':
+        postMessage({type: 'shapes', names: engine.UTF8ToString(engine._hexnoteShapeNames())});
+        break;
     }
   } catch (error) {
     postMessage({id: request.id, type: 'failed', reason: 'ReadError', detail: String(error)});

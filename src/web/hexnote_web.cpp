@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/dump/pair_spans.h"
 #include "engine/hexnote.h"
 #include "platform/text_source.h"
 
@@ -62,12 +65,15 @@ int outcomeOf(const Result& result) {
 
 extern "C" {
 
-// Opens the page's input, of `textSize` characters: a handle for the calls below, null when there
-// was no memory for it. Its opening's outcome is hexnoteOpened's.
-EMSCRIPTEN_KEEPALIVE hexnote::Dump* hexnoteOpen(double textSize) {
+// Opens the page's input, of `textSize` characters, a file or pasted text: a handle for the calls
+// below, null when there was no memory for it. Its opening's outcome is hexnoteOpened's.
+EMSCRIPTEN_KEEPALIVE hexnote::Dump* hexnoteOpen(double textSize, int file) {
   try {
-    return new hexnote::Dump(hexnote::Dump::ofText(std::make_unique<hexnote::PageText>(),
-                                                   static_cast<std::uint64_t>(textSize)));
+    // A file that is binary (a NUL near its start) is read as its bytes, as --stdout and --strings
+    // read one; pasted text is text.
+    return new hexnote::Dump(hexnote::Dump::ofText(
+        std::make_unique<hexnote::PageText>(), static_cast<std::uint64_t>(textSize),
+        file != 0 ? hexnote::ReadAs::DumpOrBinary : hexnote::ReadAs::Dump));
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -85,11 +91,80 @@ EMSCRIPTEN_KEEPALIVE int hexnoteListing(hexnote::Dump* dump) {
   return hexnote::outcomeOf(dump->listing(hexnote::takeOutput, hexnote::progress));
 }
 
-// Renders the report of the strings of at least `minCount` characters.
-EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount) {
+// Renders the report of the strings of at least `minCount` characters of the shapes `shapes` names
+// as --shape does (empty: narrow and wide); -1 when a name is no shape's (hexnoteFailure says
+// which).
+EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount,
+                                        const char* shapes) {
   hexnote::StringQuery query;
   query.minCount = minCount;
+  if (*shapes != '\0') {
+    std::string bad;
+    const auto asked = hexnote::parseShapes(shapes, &bad);
+    if (!asked) {
+      hexnote::last() = hexnote::Result(hexnote::Outcome::Done);
+      hexnote::last().reason = "no shape is named '" + bad + "'";
+      return -1;
+    }
+    query.shapes = *asked;
+  }
   return hexnote::outcomeOf(dump->strings(query, hexnote::takeOutput, hexnote::progress));
+}
+
+// Whether the input was read as the bytes themselves (a binary).
+EMSCRIPTEN_KEEPALIVE int hexnoteBinary(hexnote::Dump* dump) { return dump->facts().binary ? 1 : 0; }
+
+// How many bytes each line of a text of the listing shows, into `counts` (room for `capacity`):
+// how many lines there are, a last one without a line feed counted. The page numbers its lines so.
+EMSCRIPTEN_KEEPALIVE int hexnoteLineBytes(const char* text, int size, int* counts, int capacity) {
+  const std::string_view all(text, static_cast<std::size_t>(size));
+  int lines = 0;
+  for (std::size_t start = 0; start <= all.size();) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) {
+      if (start == all.size() && start != 0) break;  // after the last line feed: no line
+      end = all.size();
+    }
+    if (lines < capacity) {
+      counts[lines] = static_cast<int>(hexnote::pairSpans(all.substr(start, end - start)).size());
+    }
+    ++lines;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Where each byte of a line stands in it, as [first, end) character pairs into `spans` (room for
+// `capacity` bytes): how many bytes it shows.
+EMSCRIPTEN_KEEPALIVE int hexnotePairSpans(const char* line, int size, int* spans, int capacity) {
+  const std::vector<hexnote::PairSpan> pairs =
+      hexnote::pairSpans(std::string_view(line, static_cast<std::size_t>(size)));
+  for (std::size_t k = 0; k < pairs.size() && static_cast<int>(k) < capacity; ++k) {
+    spans[2 * k] = static_cast<int>(pairs[k].first);
+    spans[2 * k + 1] = static_cast<int>(pairs[k].end);
+  }
+  return static_cast<int>(pairs.size());
+}
+
+// The bytes a string of the shape named `shape` with the count `count` takes, from its count on; -1
+// for a name that is no shape's.
+EMSCRIPTEN_KEEPALIVE double hexnoteStringBytes(const char* shape, double count) {
+  const hexnote::StringShape* named = hexnote::shapeNamed(shape);
+  return named == nullptr ? -1
+                          : static_cast<double>(named->bytesOf(static_cast<std::uint64_t>(count)));
+}
+
+// The names of every shape, apart by commas, for the page's suggestions.
+EMSCRIPTEN_KEEPALIVE const char* hexnoteShapeNames() {
+  static const std::string names = [] {
+    std::string all;
+    for (const hexnote::StringShape* shape : hexnote::everyShape()) {
+      if (!all.empty()) all += ',';
+      all += shape->name;
+    }
+    return all;
+  }();
+  return names.c_str();
 }
 
 // For a LayoutError: the line that does not fit, from 1 (0 when not one line's fault), and what

@@ -3,8 +3,10 @@
 // byte to what the command line gives for the same input.
 //   node page_test.mjs HEXNOTE WEB_DIR WORK_DIR
 import {execFileSync} from 'node:child_process';
-import {existsSync, readFileSync, readdirSync, writeFileSync, mkdirSync} from 'node:fs';
-import {join, resolve} from 'node:path';
+import {closeSync, existsSync, mkdirSync, openSync, readFileSync, readSync, readdirSync, realpathSync,
+        statSync, writeFileSync, writeSync} from 'node:fs';
+import {createHash} from 'node:crypto';
+import {basename, join, resolve} from 'node:path';
 import {launchChromium, servePage} from './serve.mjs';
 
 const [tool, webDir, workDir] = process.argv.slice(2).map((path) => resolve(path));
@@ -81,29 +83,75 @@ async function choose(path, timeout) {
   return finished(timeout);
 }
 
-async function setMin(value) {
+// Types into a box that applies as it changes (#min, #shape), and waits for the strings.
+async function setBox(id, value) {
   await markStatus();
-  await page.$eval('#min', (min, v) => {
-    min.value = v;
-    min.dispatchEvent(new Event('change'));
+  await page.$eval(id, (box, v) => {
+    box.value = v;
+    box.dispatchEvent(new Event('input'));
   }, String(value));
   return finished();
 }
+const setMin = (value) => setBox('#min', value);
 
-const shownListing = () => page.$eval('#listing', (listing) => listing.value);
+// The listing's text in view, its lines joined again.
+const shownListing = () => page.$$eval('#listing .line .pairs',
+                                      (lines) => lines.map((line) => line.textContent + '\n').join(''));
+// A listing as the view shows it, a line at a time: its last line ended too.
+const inLines = (listing) => listing.endsWith('\n') ? listing : listing + '\n';
+
+// Chooses a row of the strings and waits for its bytes to be marked in the listing: where they
+// are, as the line holding the first mark (its first byte's offset, the text before the mark and
+// the mark), and all the marked text.
+async function chooseRow(selector, act = () => page.click(selector)) {
+  await page.$eval('#listing', (listing) => listing.replaceChildren());
+  await act();
+  await page.waitForSelector('#listing mark', {timeout: 60000});
+  return page.evaluate(() => {
+    const marks = Array.from(document.querySelectorAll('#listing mark'));
+    const line = marks[0].closest('.line');
+    const pairs = line.querySelector('.pairs');
+    const before = pairs.textContent.slice(0, pairs.textContent.indexOf(marks[0].textContent));
+    const box = document.querySelector('#listing').getBoundingClientRect();
+    const at = marks[0].getBoundingClientRect();
+    return {offset: Number(line.dataset.offset), before, marked: marks.map((m) => m.textContent),
+            visible: at.top >= box.top && at.bottom <= box.bottom};
+  });
+}
+
+// The offset the gutter gives a marked string's first byte: its line's, and the pairs before it.
+const markedOffset = (chosen) => chosen.offset + (chosen.before.match(/0x/g) || []).length;
 const shownStrings = () => page.$$eval('#strings tbody tr', (rows) =>
     rows.map((row) => Array.from(row.cells, (cell) => cell.textContent).join('\t') + '\n').join(''));
 
 // Saves the listing with the page's button and gives what was saved.
 async function downloaded(name) {
+  const target = await downloadedFile(name);
+  return target === null ? null : readFileSync(target);
+}
+
+// The file the download button saves, once it is complete: null if none comes.
+async function downloadedFile(name) {
   const target = join(downloads, name);
   await page.click('#download');
   const start = Date.now();
   while (!existsSync(target) || readdirSync(downloads).some((f) => f.endsWith('.crdownload'))) {
-    if (Date.now() - start > 120000) return null;
+    if (Date.now() - start > 600000) return null;
     await new Promise((done) => setTimeout(done, 100));
   }
-  return readFileSync(target);
+  return target;
+}
+
+// A file's SHA-256, read a piece at a time: a listing may be larger than a buffer can be.
+function digestOf(path) {
+  const hash = createHash('sha256');
+  const piece = Buffer.alloc(1 << 22);
+  const fd = openSync(path, 'r');
+  for (let count; (count = readSync(fd, piece, 0, piece.length, null)) > 0;) {
+    hash.update(piece.subarray(0, count));
+  }
+  closeSync(fd);
+  return hash.digest('hex');
 }
 
 // A random loose dump with strings of both kinds, in a layout picked at random.
@@ -141,24 +189,69 @@ try {
   const example = readFileSync(join(webDir, '../../examples/save.txt'), 'utf8');
   let status = await paste(example);
   check(status.startsWith('Done'), 'the example: ' + status);
-  check((await shownListing()) === cli(['--stdout'], example).toString(),
+  check((await shownListing()) === inLines(cli(['--stdout'], example).toString()),
         'the example: the listing is the command line\'s');
   check((await shownStrings()) === cli(['--strings'], example).toString(),
         'the example: the strings are the command line\'s');
-  // A string clicked is selected in the listing, from its count to its last character.
-  await page.click('#strings tbody tr');
-  const selected = await page.$eval('#listing', (listing) =>
-      listing.value.slice(listing.selectionStart, listing.selectionEnd));
-  check(selected.startsWith('0x05, 0x00,') && selected.endsWith('0x6f,') &&
-            selected.includes('"hello"'),
-        'the example: a string clicked is selected in the listing: ' + JSON.stringify(selected));
+  // A string clicked is marked in the listing, from its count to its last character, at the
+  // offset the gutter gives.
+  let chosen = await chooseRow('#strings tbody tr');
+  check(chosen.marked.join('|') === '0x05, 0x00|0x68, 0x65, 0x6c, 0x6c, 0x6f' && markedOffset(chosen) === 2,
+        'the example: a string clicked is marked in the listing: ' + JSON.stringify(chosen));
+  // By keyboard: the next row, and Enter.
+  await setMin(1);
+  chosen = await chooseRow(null, async () => {
+    await page.focus('#strings tbody tr[tabindex="0"]');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+  });
+  check(markedOffset(chosen) === 9 && chosen.marked[0].startsWith('0x03, 0x00'),
+        'the example: a row chosen by keyboard marks its string: ' + JSON.stringify(chosen));
+  await setMin(4);
+  // Filtered to the rows that hold what is typed.
+  await page.$eval('#filter', (box) => {
+    box.value = 'HELL';
+    box.dispatchEvent(new Event('input'));
+  });
+  await page.waitForFunction(() => document.querySelectorAll('#strings tbody tr').length === 1);
+  await page.$eval('#filter', (box) => {
+    box.value = 'nothing like it';
+    box.dispatchEvent(new Event('input'));
+  });
+  await page.waitForFunction(() => document.querySelectorAll('#strings tbody tr').length === 0);
+  check(true, 'the filter narrows the table');
+  await page.$eval('#filter', (box) => {
+    box.value = '';
+    box.dispatchEvent(new Event('input'));
+  });
+
+  // An error after a success leaves nothing of the earlier input on the page.
+  status = await paste('41 42\u0000 43');
+  const left = await page.evaluate(() => document.querySelectorAll('#listing .line').length +
+                                         document.querySelectorAll('#strings tbody tr').length);
+  check(status.startsWith('This is not a text hex dump') && left === 0,
+        'an error after a success: ' + status + ', ' + left + ' lines and rows left');
+
+  // The shapes: a class file's names behind 2-byte big-endian counts, as --shape gives them.
+  const level = join(webDir, '../../examples/Level.class');
+  status = await choose(level);
+  check(status.startsWith('Done') && status.includes('binary'), 'a class file: ' + status);
+  status = await setBox('#shape', 'u16be:utf8');
+  check((await shownStrings()) ===
+            cli(['--strings', '--shape=u16be:utf8', level]).toString(),
+        'a class file: the shape chosen gives the command line\'s --shape=u16be:utf8');
+  status = await setBox('#shape', 'u24:ascii');
+  check(status === 'Unknown shape (no shape is named \'u24:ascii\').', 'a shape that is none: ' + status);
+  await page.$eval('#shape', (box) => {
+    box.value = '';
+  });
 
   // Random dumps, pasted, with the shortest string listed changed too.
   for (let seed = 1; seed <= 6; ++seed) {
     const dump = randomDump(seed, 200 + seed * 700);
     status = await paste(dump);
     check(status.startsWith('Done'), `random dump ${seed}: ${status}`);
-    check((await shownListing()) === cli(['--stdout'], dump).toString(),
+    check((await shownListing()) === inLines(cli(['--stdout'], dump).toString()),
           `random dump ${seed}: the listing is the command line's`);
     const min = seed % 3 === 0 ? 1 : 4;
     if (min !== 4) status = await setMin(min);
@@ -186,28 +279,55 @@ try {
             (await shownStrings()) === cli(['--strings=4'], Buffer.from(noted)).toString(),
         'a tool\'s dump with a note: ' + status);
 
-  // A real binary, chosen: read as its `xxd -p` dump.
-  const binary = '/usr/bin/true';
+  // A real program, chosen: read as its bytes, as `xxd -p` would dump them; its last string, far
+  // past the first part of the listing, comes into view marked when chosen, at its offset.
+  const binary = ['/usr/bin/python3', '/usr/bin/perl', '/usr/bin/bash']
+                     .map((path) => realpathSync(path)).find((path) => statSync(path).size >= 490e3);
   status = await choose(binary);
-  check(status.startsWith('Done') && status.includes('binary'), 'a binary: ' + status);
-  const binaryListing = cli(['--stdout'], execFileSync('xxd', ['-p', binary]));
-  check((await shownListing()) === binaryListing.toString('latin1'),
-        'a binary: the listing is that of its xxd -p dump');
-  const saved = await downloaded('true.listing');
+  check(status.startsWith('Done') && status.includes('binary'), 'a program: ' + status);
+  const binaryListing = cli(['--stdout'], execFileSync('xxd', ['-p', binary], {maxBuffer: 1 << 30}));
+  check(binaryListing.toString('latin1').startsWith(await shownListing()),
+        'a program: the listing shown is that of its xxd -p dump');
+  const saved = await downloaded(basename(binary) + '.listing');
   check(saved !== null && Buffer.compare(saved, binaryListing) === 0,
-        'a binary: the download is the listing');
+        'a program: the download is the listing');
+  const lastRow = await page.$eval('#strings tbody tr:last-child', (row) => row.cells[0].textContent);
+  chosen = await chooseRow('#strings tbody tr:last-child');
+  check(markedOffset(chosen) === parseInt(lastRow, 16) && chosen.visible,
+        `a program: its last string comes into view marked at ${lastRow}: ` + JSON.stringify(chosen));
+
+  // At 390 pixels wide nothing overflows sideways, and the table shows its four columns.
+  await page.setViewport({width: 390, height: 844});
+  const narrow = await page.evaluate(() => ({
+    scroll: document.documentElement.scrollWidth,
+    width: window.innerWidth,
+    headers: Array.from(document.querySelectorAll('#strings th'), (th) => {
+      const box = th.getBoundingClientRect();
+      return box.width > 0 && box.left >= 0 && box.right <= window.innerWidth;
+    }),
+  }));
+  check(narrow.scroll <= narrow.width && narrow.headers.length === 4 && narrow.headers.every(Boolean),
+        'at 390 pixels: ' + JSON.stringify(narrow));
+  await page.setViewport({width: 1280, height: 900});
 
   // A large dump: the page answers while it works, shows progress, and saves the whole listing.
+  // (HEXNOTE_PAGE_MB sets its size: 100 MB by default, 1000 for a gigabyte.)
   const large = join(workDir, 'large.txt');
-  const lines = [];
+  const largeFd = openSync(large, 'w');
   let size = 0;
-  for (let seed = 1; size < 50e6; ++seed) {
-    const piece = randomDump(seed, 40000);
-    lines.push(piece);
+  for (let seed = 1; size < Number(process.env.HEXNOTE_PAGE_MB || 100) * 1e6; ++seed) {
+    const piece = randomDump(seed, 40000) + '\n';
+    writeSync(largeFd, piece);
     size += piece.length;
   }
-  writeFileSync(large, lines.join('\n'));
-  const largeListing = cli(['--stdout', large]);
+  // A string near its end, to be found with the filter and chosen.
+  const needle = Buffer.from('needle near the end');
+  writeSync(largeFd, Buffer.concat([Buffer.from([needle.length, 0]), needle]).toString('hex'));
+  closeSync(largeFd);
+  const largeListing = join(workDir, 'large.listing');
+  const listingFd = openSync(largeListing, 'w');
+  execFileSync(tool, ['--stdout', large], {stdio: ['ignore', listingFd, 'inherit']});
+  closeSync(listingFd);
   await markStatus();
   const started = Date.now();
   await (await page.$('#file')).uploadFile(large);
@@ -238,15 +358,34 @@ try {
   check(answers.length >= 5 && median < 250 && slowest < 3000,
         `a large dump: the page answered in ${median} ms (median of ${answers.length}), within ` +
             `${slowest} ms (at "${slowestAt}")`);
-  check((await page.$eval('#listing-note', (n) => n.textContent)).includes('beginning'),
-        'a large dump: the listing says it shows only its beginning');
-  const largeSaved = await downloaded('large.txt.listing');
-  check(largeSaved !== null && Buffer.compare(largeSaved, largeListing) === 0,
+  check((await page.$eval('#listing-note', (n) => n.textContent)).startsWith('Part 1 of'),
+        'a large dump: the listing says which part of it is in view');
+  await page.$eval('#filter', (box) => {
+    box.value = 'needle near';
+    box.dispatchEvent(new Event('input'));
+  });
+  await page.waitForFunction(() => document.querySelectorAll('#strings tbody tr').length === 1);
+  const needleAt = parseInt(execFileSync('bash', ['-c', '"$0" --strings "$1" | grep "needle near the end$"',
+                                                  tool, large]).toString(), 16);
+  const choosing = Date.now();
+  chosen = await chooseRow('#strings tbody tr');
+  const chooseSeconds = (Date.now() - choosing) / 1000;
+  check(markedOffset(chosen) === needleAt && chosen.visible,
+        'a large dump: a string near its end comes into view marked: ' + JSON.stringify(chosen));
+  await page.$eval('#filter', (box) => {
+    box.value = '';
+    box.dispatchEvent(new Event('input'));
+  });
+  const largeSaved = await downloadedFile('large.txt.listing');
+  check(largeSaved !== null && digestOf(largeSaved) === digestOf(largeListing),
         'a large dump: the download is the command line\'s listing');
   const memory = await page.evaluate(() => window.hexnoteMemory || 0);
+  const passes2 = await page.evaluate(() => window.hexnoteSeconds || []);
   console.log(`large dump: ${(size / 1e6).toFixed(1)} MB of text, listing and strings in ` +
-              `${seconds.toFixed(1)} s (${(size / 1e6 / seconds).toFixed(1)} MB/s), the page ` +
-              `answering in ${median} ms (median), within ${slowest} ms` +
+              `${seconds.toFixed(1)} s (${(size / 1e6 / seconds).toFixed(1)} MB/s; the listing ` +
+              `in ${(passes2[0] || 0).toFixed(1)} s, first shown then), the page answering in ` +
+              `${median} ms (median), within ${slowest} ms, a string near the end chosen and ` +
+              `marked in ${chooseSeconds.toFixed(2)} s` +
               (memory ? `, engine memory ${(memory / 1048576).toFixed(0)} MiB` : ''));
 
   check(foreign.length === 0, 'requests outside the page\'s origin: ' + foreign.join(', '));

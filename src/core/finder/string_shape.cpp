@@ -51,6 +51,15 @@ const Shapes& shapes() {
 
 }  // namespace
 
+std::uint64_t StringShape::bytesOf(std::uint64_t stored) const {
+  std::uint64_t width = count->width;
+  if (count->varint) {
+    width = 1;
+    for (std::uint64_t rest = stored >> 7; rest != 0; rest >>= 7) ++width;
+  }
+  return width + (countsBytes ? stored : stored * chars->unit);
+}
+
 const StringShape& narrowShape() { return shapes().all[0]; }
 const StringShape& wideShape() { return shapes().all[1]; }
 

@@ -55,6 +55,10 @@ struct StringShape {
   std::size_t countWidth() const { return count->width; }
   // Bytes between one character's unit and the next.
   std::size_t unitWidth() const { return chars->unit; }
+  // Bytes a string of this shape takes whose count is `stored`, from the count's first byte to its
+  // last character's last byte (a varint in its shortest form). A wide string's last unit may
+  // lack its high byte at the end of the data: that byte is counted all the same.
+  std::uint64_t bytesOf(std::uint64_t stored) const;
 };
 
 // The two shapes the listing marks and annotates, searched together by the paired walk.
