@@ -121,7 +121,7 @@ function fail(engine, id, reason) {
 // Calls `use` with a copy of `bytes` in the engine's memory, and gives what it gives.
 function inEngine(engine, bytes, use) {
   const at = engine._malloc(Math.max(1, bytes.length));
-  if (!at) throw new Error('out of memory');
+  if (!at) throw new RangeError('out of memory');
   try {
     engine.HEAPU8.set(bytes, at);
     return use(at);
@@ -136,8 +136,10 @@ function lineBytes(engine, bytes) {
   for (const c of bytes) lines += c === 10 ? 1 : 0;
   return inEngine(engine, bytes, (text) => {
     const counts = engine._malloc(4 * lines);
+    if (!counts) throw new RangeError('out of memory');
     try {
       const n = engine._hexnoteLineBytes(text, bytes.length, counts, lines);
+      if (n < 0) throw new RangeError('out of memory');
       return Array.from(engine.HEAP32.subarray(counts >> 2, (counts >> 2) + Math.min(n, lines)));
     } finally {
       engine._free(counts);
@@ -150,8 +152,10 @@ function pairSpans(engine, line) {
   const bytes = encoder.encode(line);
   return inEngine(engine, bytes, (text) => {
     const spans = engine._malloc(8 * Math.max(1, bytes.length));
+    if (!spans) throw new RangeError('out of memory');
     try {
       const n = engine._hexnotePairSpans(text, bytes.length, spans, bytes.length);
+      if (n < 0) throw new RangeError('out of memory');
       return Array.from(engine.HEAP32.subarray(spans >> 2, (spans >> 2) + 2 * n));
     } finally {
       engine._free(spans);
@@ -162,6 +166,7 @@ function pairSpans(engine, line) {
 function withString(engine, text, use) {
   const size = engine.lengthBytesUTF8(text) + 1;
   const at = engine._malloc(size);
+  if (!at) throw new RangeError('out of memory');
   try {
     engine.stringToUTF8(text, at, size);
     return use(at);
@@ -374,6 +379,10 @@ onmessage = async (event) => {
         break;
     }
   } catch (error) {
-    postMessage({id: request.id, type: 'failed', reason: 'ReadError', detail: String(error)});
+    // The browser's allocations failing (a RangeError) are running out of memory; anything else
+    // is a read that failed.
+    postMessage({id: request.id, type: 'failed',
+                 reason: error instanceof RangeError ? 'NoMemory' : 'ReadError',
+                 detail: String(error)});
   }
 };

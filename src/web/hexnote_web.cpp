@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,30 +116,39 @@ EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount,
 EMSCRIPTEN_KEEPALIVE int hexnoteBinary(hexnote::Dump* dump) { return dump->facts().binary ? 1 : 0; }
 
 // How many bytes each line of a text of the listing shows, into `counts` (room for `capacity`):
-// how many lines there are, a last one without a line feed counted. The page numbers its lines so.
+// how many lines there are, a last one without a line feed counted; -1 without the memory for it.
+// The page numbers its lines so.
 EMSCRIPTEN_KEEPALIVE int hexnoteLineBytes(const char* text, int size, int* counts, int capacity) {
   const std::string_view all(text, static_cast<std::size_t>(size));
   int lines = 0;
-  for (std::size_t start = 0; start <= all.size();) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string_view::npos) {
-      if (start == all.size() && start != 0) break;  // after the last line feed: no line
-      end = all.size();
+  try {
+    for (std::size_t start = 0; start <= all.size();) {
+      std::size_t end = all.find('\n', start);
+      if (end == std::string_view::npos) {
+        if (start == all.size() && start != 0) break;  // after the last line feed: no line
+        end = all.size();
+      }
+      if (lines < capacity) {
+        counts[lines] = static_cast<int>(hexnote::pairSpans(all.substr(start, end - start)).size());
+      }
+      ++lines;
+      start = end + 1;
     }
-    if (lines < capacity) {
-      counts[lines] = static_cast<int>(hexnote::pairSpans(all.substr(start, end - start)).size());
-    }
-    ++lines;
-    start = end + 1;
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
   return lines;
 }
 
 // Where each byte of a line stands in it, as [first, end) character pairs into `spans` (room for
-// `capacity` bytes): how many bytes it shows.
+// `capacity` bytes): how many bytes it shows; -1 without the memory for it.
 EMSCRIPTEN_KEEPALIVE int hexnotePairSpans(const char* line, int size, int* spans, int capacity) {
-  const std::vector<hexnote::PairSpan> pairs =
-      hexnote::pairSpans(std::string_view(line, static_cast<std::size_t>(size)));
+  std::vector<hexnote::PairSpan> pairs;
+  try {
+    pairs = hexnote::pairSpans(std::string_view(line, static_cast<std::size_t>(size)));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   for (std::size_t k = 0; k < pairs.size() && static_cast<int>(k) < capacity; ++k) {
     spans[2 * k] = static_cast<int>(pairs[k].first);
     spans[2 * k + 1] = static_cast<int>(pairs[k].end);
