@@ -315,14 +315,23 @@ function annotate(engine, request) {
   current.firstOffset = engine._hexnoteFirstOffset(current.dump);
   const startedAt = performance.now();
   const keeper = listingKeeper(engine);
-  const listed = runPass(engine, 'listing', (block) => keeper.take(block));
+  current.parts = keeper.parts;
+  // The first part is shown as soon as it is kept, so that a large dump shows its start at once.
+  let firstShown = false;
+  const listed = runPass(engine, 'listing', (block) => {
+    keeper.take(block);
+    if (!firstShown && keeper.parts.length > 0) {
+      firstShown = true;
+      postMessage({id: request.id, type: 'first', view: partView(engine, 0, -1, -1)});
+    }
+  });
   if (listed !== 'Done') {
     fail(engine, request.id, listed);
     return;
   }
   keeper.finish();
-  current.parts = keeper.parts;
-  postMessage({id: request.id, type: 'listed', view: partView(engine, 0, -1, -1),
+  postMessage({id: request.id, type: 'listed', parts: current.parts.length,
+               view: firstShown ? undefined : partView(engine, 0, -1, -1),
                seconds: (performance.now() - startedAt) / 1000});
   reportStrings(engine, request.id);
 }

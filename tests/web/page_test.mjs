@@ -335,10 +335,12 @@ try {
   let slowestAt = '';
   const answers = [];
   let progressSeen = false;
+  let firstShown = 0;  // seconds from choosing the file to the first lines of its listing in view
   for (;;) {
     const asked = Date.now();
     const text = await page.$eval('#status', (s) => s.textContent);
     answers.push(Date.now() - asked);
+    if (!firstShown && await page.$('#listing .line')) firstShown = (Date.now() - started) / 1000;
     if (Date.now() - asked > slowest) {
       slowest = Date.now() - asked;
       slowestAt = text;
@@ -382,8 +384,9 @@ try {
   const memory = await page.evaluate(() => window.hexnoteMemory || 0);
   const passes2 = await page.evaluate(() => window.hexnoteSeconds || []);
   console.log(`large dump: ${(size / 1e6).toFixed(1)} MB of text, listing and strings in ` +
-              `${seconds.toFixed(1)} s (${(size / 1e6 / seconds).toFixed(1)} MB/s; the listing ` +
-              `in ${(passes2[0] || 0).toFixed(1)} s, first shown then), the page answering in ` +
+              `${seconds.toFixed(1)} s (${(size / 1e6 / seconds).toFixed(1)} MB/s; its first lines ` +
+              `shown in ${firstShown.toFixed(1)} s, the listing made in ` +
+              `${(passes2[0] || 0).toFixed(1)} s), the page answering in ` +
               `${median} ms (median), within ${slowest} ms, a string near the end chosen and ` +
               `marked in ${chooseSeconds.toFixed(2)} s` +
               (memory ? `, engine memory ${(memory / 1048576).toFixed(0)} MiB` : ''));
