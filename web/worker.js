@@ -1,7 +1,7 @@
 // The page's worker: runs the engine (hexnote.js, hexnote.wasm) on the input the page sends,
-// reading a file a piece at a time. The listing is made once and kept in Blob parts, which the
-// browser may keep on disk, with how many bytes each part shows: the page asks for the part that
-// holds any byte, and the download is those parts. The strings come as the report's text.
+// reading a file a piece at a time. The listing is made once and kept in a file of the origin's
+// private file system, in parts with how many bytes each shows: the page asks for the part that
+// holds any byte, and the download is the file. The strings come as the report's text.
 'use strict';
 
 importScripts('hexnote.js');
@@ -175,9 +175,59 @@ function withString(engine, text, use) {
   }
 }
 
+// Where the listing of the input numbered `id` is kept: a file of the origin's private file system,
+// written as it comes, so that a listing of any size waits on disk rather than in memory; null
+// where the browser has none (the parts are then Blobs in memory). The files of earlier inputs are
+// removed.
+async function listingFile(id) {
+  let root;
+  let handle;
+  let access;
+  try {
+    root = await navigator.storage.getDirectory();
+    const name = 'listing-' + id;
+    const earlier = [];
+    for await (const entry of root.keys()) {
+      if (entry.startsWith('listing-') && entry !== name) earlier.push(entry);
+    }
+    for (const entry of earlier) await root.removeEntry(entry).catch(() => {});
+    handle = await root.getFileHandle(name, {create: true});
+    access = await handle.createSyncAccessHandle();
+    access.truncate(0);
+  } catch (error) {
+    return null;
+  }
+  let size = 0;
+  return {
+    // Appends `bytes`: where they start.
+    put(bytes) {
+      const start = size;
+      for (let at = 0; at < bytes.length;) at += access.write(bytes.subarray(at), {at: start + at});
+      size += bytes.length;
+      return start;
+    },
+    // The listing is complete: each part becomes a slice of the file.
+    async finish(parts) {
+      access.flush();
+      access.close();
+      const file = await handle.getFile();
+      for (const part of parts) part.blob = file.slice(part.textStart, part.textStart + part.textLength);
+    },
+    // The listing failed: the file is left for the next input to remove.
+    close() {
+      try {
+        access.close();
+      } catch (error) {
+        // closed already
+      }
+    },
+  };
+}
+
 // Keeps the listing as it comes, in parts that end with a line: a part is taken when it reaches
-// kPart characters, and the rest at the end.
-function listingKeeper(engine) {
+// kPart characters, and the rest at the end. In `file` when there is one (see listingFile); the
+// first part is also kept in memory, to be shown while the rest is made.
+function listingKeeper(engine, file) {
   const parts = [];
   let pending = [];
   let pendingSize = 0;
@@ -185,7 +235,13 @@ function listingKeeper(engine) {
   const keep = (bytes) => {
     const counts = lineBytes(engine, bytes);
     const shown = counts.reduce((sum, n) => sum + n, 0);
-    parts.push({blob: new Blob([bytes]), byteStart: bytesSoFar, bytes: shown, lines: counts.length});
+    const part = {byteStart: bytesSoFar, bytes: shown, lines: counts.length};
+    if (file) {
+      part.textStart = file.put(bytes);
+      part.textLength = bytes.length;
+    }
+    if (!file || parts.length === 0) part.blob = new Blob([bytes]);
+    parts.push(part);
     bytesSoFar += shown;
   };
   const joined = () => {
@@ -296,7 +352,7 @@ function reportStrings(engine, id) {
 }
 
 // Runs the engine on a new input: its listing, kept, with the first part shown, then its strings.
-function annotate(engine, request) {
+async function annotate(engine, request) {
   if (current && current.dump) engine._hexnoteClose(current.dump);
   current = {id: request.id, min: request.min, shape: request.shape || '', readError: null,
              dump: 0, parts: []};
@@ -314,22 +370,29 @@ function annotate(engine, request) {
   current.binary = engine._hexnoteBinary(current.dump) === 1;
   current.firstOffset = engine._hexnoteFirstOffset(current.dump);
   const startedAt = performance.now();
-  const keeper = listingKeeper(engine);
+  const file = await listingFile(request.id);
+  const keeper = listingKeeper(engine, file);
   current.parts = keeper.parts;
   // The first part is shown as soon as it is kept, so that a large dump shows its start at once.
   let firstShown = false;
-  const listed = runPass(engine, 'listing', (block) => {
-    keeper.take(block);
-    if (!firstShown && keeper.parts.length > 0) {
-      firstShown = true;
-      postMessage({id: request.id, type: 'first', view: partView(engine, 0, -1, -1)});
-    }
-  });
+  let listed;
+  try {
+    listed = runPass(engine, 'listing', (block) => {
+      keeper.take(block);
+      if (!firstShown && keeper.parts.length > 0) {
+        firstShown = true;
+        postMessage({id: request.id, type: 'first', view: partView(engine, 0, -1, -1)});
+      }
+    });
+    if (listed === 'Done') keeper.finish();
+  } finally {
+    if (file && listed !== 'Done') file.close();
+  }
   if (listed !== 'Done') {
     fail(engine, request.id, listed);
     return;
   }
-  keeper.finish();
+  if (file) await file.finish(current.parts);
   postMessage({id: request.id, type: 'listed', parts: current.parts.length,
                view: firstShown ? undefined : partView(engine, 0, -1, -1),
                seconds: (performance.now() - startedAt) / 1000});
@@ -353,8 +416,13 @@ function view(engine, request) {
   postMessage({id: request.id, type: 'view', view: shown});
 }
 
-onmessage = async (event) => {
-  const request = event.data;
+// One message at a time, in order: a run waits for the file it keeps its listing in.
+let handled = Promise.resolve();
+onmessage = (event) => {
+  handled = handled.then(() => handle(event.data));
+};
+
+async function handle(request) {
   let engine;
   try {
     engine = await engineReady;
@@ -365,7 +433,7 @@ onmessage = async (event) => {
   try {
     switch (request.type) {
       case 'run':
-        annotate(engine, request);
+        await annotate(engine, request);
         break;
       case 'strings':
         if (!current || current.id !== request.id) return;
@@ -390,8 +458,8 @@ onmessage = async (event) => {
   } catch (error) {
     // The browser's allocations failing (a RangeError) are running out of memory; anything else
     // is a read that failed.
-    postMessage({id: request.id, type: 'failed',
-                 reason: error instanceof RangeError ? 'NoMemory' : 'ReadError',
+    const memory = error instanceof RangeError || error.name === 'QuotaExceededError';
+    postMessage({id: request.id, type: 'failed', reason: memory ? 'NoMemory' : 'ReadError',
                  detail: String(error)});
   }
-};
+}
