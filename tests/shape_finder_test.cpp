@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/hexnote.h"
@@ -111,6 +113,59 @@ TEST(ShapeFinder, StringsLongerThanTheWindow) {
   EXPECT_EQ(report, "0x00000001\tu32le:ascii\t" + std::to_string(length) + "\t" +
                         std::string(length, 'z') + "\n0x00000001\tu32le:utf8\t" +
                         std::to_string(length) + "\t" + std::string(length, 'z') + "\n");
+}
+
+// Text that counts the characters read from it, and fails every read once they pass `budget`.
+class CountedText : public TextSource {
+ public:
+  CountedText(std::string text, std::uint64_t budget, std::uint64_t& read)
+      : text_(std::move(text)), budget_(budget), read_(read) {}
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (read_ > budget_) return -1;
+    if (offset >= text_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(size, text_.size() - offset);
+    std::memcpy(buffer, text_.data() + offset, n);
+    read_ += n;
+    return static_cast<std::int64_t>(n);
+  }
+
+ private:
+  std::string text_;
+  std::uint64_t budget_;
+  std::uint64_t& read_;
+};
+
+// Along a run of characters longer than the window, every position may start a string that ends
+// far past it; the checks around those ends read the text on once, rather than once for each
+// position (which takes the square of the run's length, and never ends on a large dump).
+TEST(ShapeFinder, ALongRunIsReadOnce) {
+  // UTF-16LE tildes, then 2.2 million bytes of UTF-16LE blanks and a byte that ends the run. At
+  // each even byte among the blanks, a 4-byte count of 0x00200020 bytes: a string of blanks that
+  // ends 2 MiB further on, inside the run and so inside running text, but for the one that ends a
+  // unit short of the run's end.
+  std::string hex;
+  for (int k = 0; k < 8; ++k) hex += "7e00";
+  for (int k = 0; k < 1100000; ++k) hex += "2000";
+  hex += "01";
+  std::uint64_t read = 0;
+  Dump dump = Dump::ofText(std::make_unique<CountedText>(hex, 8 * hex.size(), read), hex.size(),
+                           ReadAs::Dump, test::fine(1 << 16, false));
+  StringQuery query;
+  query.minCount = 1;
+  query.shapes = *parseShapes("u32le:utf16le:bytes", nullptr);
+  std::string report;
+  const Result result = dump.strings(query, [&report](std::string_view block) {
+    report.append(block);
+    return true;
+  });
+  EXPECT_TRUE(result.ok());
+  const std::uint64_t last = 16 + 2200000;  // where the 01 is
+  const std::uint64_t at = last - 2 - 0x00200020 - 4;
+  char head[64];
+  std::snprintf(head, sizeof head, "0x%08llx\tu32le:utf16le:bytes\t%u\t",
+                static_cast<unsigned long long>(at), 0x00200020u);
+  EXPECT_EQ(report, head + std::string(0x00200020 / 2, ' ') + "\n");
+  EXPECT_LE(read, 8 * hex.size());
 }
 
 TEST(ShapeNames, ParseAndRefuse) {

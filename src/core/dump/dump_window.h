@@ -138,7 +138,8 @@ class DumpWindow {
     const std::uint64_t k = i - first_;
     const std::uint64_t shift = k % 64;
     const std::uint64_t* word = bitmap.data() + k / 64;
-    return shift == 0 ? word[0] : word[0] >> shift | word[1] << (64 - shift);
+    // Without a branch, which the searches would mispredict: shifting by 64 is not defined.
+    return word[0] >> shift | (word[1] << 1) << (63 - shift);
   }
 
   std::int64_t local(std::uint64_t i) const {

@@ -66,6 +66,37 @@ struct Bounds {
   bool ended = false;        // and they are the whole dump
 };
 
+// The bytes past the window that one search's checks read: a few around the end of each string it
+// weighs. One reader serves them all, with the last bytes it gave, so that where the ends of
+// successive candidates move on (as they do along a long run of characters), each byte of the text
+// is read once rather than once for every candidate.
+class FarBytes {
+ public:
+  explicit FarBytes(const DumpWindow& window) : window_(window) {}
+
+  // The byte at x, past the window: kMissing past the end of the dump or when the read failed.
+  int at(std::uint64_t x) {
+    Kept& kept = kept_[x % kKept];
+    if (kept.position == x) return kept.value;
+    if (!reader_ || reader_->position() > x || reader_->position() < window_.end()) {
+      reader_ = window_.readAhead();
+    }
+    const int value = reader_->value(x);
+    kept = {x, value};
+    return value;
+  }
+
+ private:
+  static constexpr std::uint64_t kKept = 16;  // more than the checks read around one end
+  struct Kept {
+    std::uint64_t position = ~std::uint64_t{0};
+    int value = 0;
+  };
+  const DumpWindow& window_;
+  std::unique_ptr<BytesAhead> reader_;
+  Kept kept_[kKept];
+};
+
 // One shape's search: where it stands, its tracks, the string that waits, what it found.
 struct ShapeFinder::Search {
   Search(DumpWindow& w, const StringShape& s, std::uint64_t r, const Bounds& b)
@@ -77,7 +108,8 @@ struct ShapeFinder::Search {
         stride(s.unitWidth()),
         width(s.count->width),
         varint(s.count->varint),
-        bigEndian(s.count->bigEndian) {}
+        bigEndian(s.count->bigEndian),
+        far(w) {}
 
   // Takes the positions of `starts` (bit b for position i + b) from its cursor on, in order, up to
   // `stop`. False when one must wait for more bytes: the cursor is then at it.
@@ -101,13 +133,12 @@ struct ShapeFinder::Search {
   // characters ends with it.
   ShapeStep decide(std::uint64_t p, FoundString& candidate, bool& endsRun);
   // Whether a string sits inside running text: text through its count and on both sides.
-  bool insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end) const;
+  bool insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end);
   void accept(const FoundString& string) { found.push_back(string); }
   // Whether a string that ends at `end` ends inside a word: a letter or digit on both sides.
-  bool endsInWord(std::uint64_t end) const {
-    std::unique_ptr<BytesAhead> ahead;
+  bool endsInWord(std::uint64_t end) {
     const auto letter = [&](std::uint64_t x) {
-      const int byte = byteAt(x, ahead);
+      const int byte = byteAt(x);
       return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
              (byte >= 'a' && byte <= 'z') || (unit == Unit::Utf8 && byte >= 0x80);
     };
@@ -117,6 +148,12 @@ struct ShapeFinder::Search {
   // Bit b set when the unit that starts at x + b is one a string may hold, as far as it is known.
   std::uint64_t goodBits(std::uint64_t x) const { return goodUnits(window, unit, x); }
 
+  // The byte at x, from the window or past it.
+  int byteAt(std::uint64_t x) {
+    if (x < window.end()) return window.value(x);
+    if (window.ended()) return BytesAhead::kMissing;
+    return far.at(x);
+  }
   // The byte at x, from the window or read ahead of it. REQUIRES: x only grows, past the window
   int byteAt(std::uint64_t x, std::unique_ptr<BytesAhead>& ahead) const {
     if (x < window.end()) return window.value(x);
@@ -125,7 +162,7 @@ struct ShapeFinder::Search {
     return ahead->value(x);
   }
   // Whether bytes [first, end), all of them parts of good characters, are whole characters.
-  bool wholeCharacters(std::uint64_t first, std::uint64_t end) const;
+  bool wholeCharacters(std::uint64_t first, std::uint64_t end);
   // The length of the good unit (or, for UTF-8, character) at x, 0 for a bad or missing one.
   std::uint64_t goodAt(std::uint64_t x, std::unique_ptr<BytesAhead>& ahead) const;
 
@@ -163,6 +200,7 @@ struct ShapeFinder::Search {
   // whether it ends inside a word.
   std::optional<FoundString> pending;
   bool pendingInWord = false;
+  FarBytes far;  // for the checks, which may be asked about bytes past the window
 };
 
 namespace {
@@ -186,22 +224,26 @@ struct Bits256 {
 
 // For 64 positions from a base: whether 1, 2, 4, ... 64 good units start a few bytes further on,
 // one after the other, for each of the few distances a count can take.
-struct Runs {
-  std::uint64_t after[6][7];  // after[d][j]: 2^j good units from position base + d + b
-
+class Runs {
+ public:
   Runs(const DumpWindow& window, Unit unit, std::uint64_t base) {
     Bits256 atLeast;
     for (std::uint64_t w = 0; w < 4; ++w) atLeast.word[w] = goodUnits(window, unit, base + 64 * w);
     const std::uint64_t stride = unit == Unit::Utf16Le || unit == Unit::Utf16Be ? 2 : 1;
     for (int j = 0; j < 7; ++j) {
       if (j > 0) atLeast = atLeast & atLeast.ahead(stride << (j - 1));
-      for (std::uint64_t d = 1; d < 6; ++d) {
-        after[d][j] = atLeast.word[0] >> d | atLeast.word[1] << (64 - d);
-      }
+      low_[j] = atLeast.word[0];
+      high_[j] = atLeast.word[1];
     }
   }
   // Bit b: 2^j good units from position base + offset + b. REQUIRES: 0 < offset < 6
-  std::uint64_t from(int j, std::uint64_t offset) const { return after[offset][j]; }
+  std::uint64_t from(int j, std::uint64_t offset) const {
+    return low_[j] >> offset | high_[j] << (64 - offset);
+  }
+
+ private:
+  // The first 128 positions of each number of units: most distances are never asked about.
+  std::uint64_t low_[7], high_[7];
 };
 
 // For 64 positions from a base, of a count coding: bit b when the count there is not 0, and when
@@ -252,6 +294,7 @@ struct ShapeFinder::Searches {
 ShapeFinder::ShapeFinder(DumpWindow& window, const std::vector<const StringShape*>& shapes,
                          std::uint64_t reach)
     : searches_(std::make_unique<Searches>(window, shapes, reach)) {
+  for (const std::unique_ptr<Search>& search : searches_->each) found_.push_back(&search->found);
   assert(std::none_of(shapes.begin(), shapes.end(),
                       [](const StringShape* shape) { return shape->paired; }));
 }
@@ -272,15 +315,6 @@ ByteClasses ShapeFinder::classesFor(const std::vector<const StringShape*>& shape
 
 std::uint64_t ShapeFinder::walk() { return searches_->run(); }
 bool ShapeFinder::done() const { return searches_->done; }
-
-std::vector<FoundString> ShapeFinder::takeFound() {
-  std::vector<FoundString> found;
-  for (const std::unique_ptr<Search>& search : searches_->each) {
-    found.insert(found.end(), search->found.begin(), search->found.end());
-    search->found.clear();
-  }
-  return found;
-}
 
 std::uint64_t ShapeFinder::Searches::run() {
   bounds.loaded = window.end();
@@ -497,16 +531,15 @@ std::uint64_t ShapeFinder::Search::Track::firstBad(Search& search, std::uint64_t
   return scanned_;
 }
 
-bool ShapeFinder::Search::wholeCharacters(std::uint64_t first, std::uint64_t end) const {
+bool ShapeFinder::Search::wholeCharacters(std::uint64_t first, std::uint64_t end) {
   // Every byte is part of a character: the string starts with a character's first byte, and its
   // last character, which starts at the last byte that does not continue one, ends with it.
-  std::unique_ptr<BytesAhead> ahead;
-  if (isContinuation(static_cast<std::uint8_t>(byteAt(first, ahead)))) return false;
+  if (isContinuation(static_cast<std::uint8_t>(byteAt(first)))) return false;
   std::uint8_t last[4];
   const std::uint64_t from = std::max(first, end - std::min<std::uint64_t>(end, 4));
   std::uint64_t lead = first;
   for (std::uint64_t i = from; i < end; ++i) {
-    last[i - from] = static_cast<std::uint8_t>(byteAt(i, ahead));
+    last[i - from] = static_cast<std::uint8_t>(byteAt(i));
     if (!isContinuation(last[i - from])) lead = i;
   }
   return lead + utf8CharLength(last + (lead - from), static_cast<std::size_t>(end - lead)) == end;
@@ -534,16 +567,14 @@ ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, b
   return ShapeStep::Found;
 }
 
-bool ShapeFinder::Search::insideText(std::uint64_t p, std::uint64_t first,
-                                     std::uint64_t end) const {
+bool ShapeFinder::Search::insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end) {
   // Text (characters, and the blanks and line ends between its lines) runs through the count and
   // on both sides: a "count" that is a letter of running text, and as many letters after it.
-  std::unique_ptr<BytesAhead> ahead;
   const auto isText = [&](std::uint64_t x) {
-    const int byte = byteAt(x, ahead);
+    const int byte = byteAt(x);
     if (byte == BytesAhead::kMissing) return false;
     if (stride == 2) {
-      const int other = byteAt(x + 1, ahead);
+      const int other = byteAt(x + 1);
       if (other == BytesAhead::kMissing) return false;
       const int value = unit == Unit::Utf16Le ? byte | other << 8 : byte << 8 | other;
       return value == '\t' || value == '\n' || value == '\r' ||

@@ -40,13 +40,25 @@ class ShapeFinder {
   std::uint64_t walk();
   bool done() const;
 
-  // The strings found since the last call, each shape's in the order of their offsets.
-  std::vector<FoundString> takeFound();
+  // Hands over the strings found since the last call, one shape's after another, each shape's in
+  // the order of their offsets, and those `keep` keeps; the end of each shape's strings in `into`
+  // goes to `ends`.
+  template <typename Keep>
+  void takeFound(std::vector<FoundString>& into, std::vector<std::size_t>& ends, Keep keep) {
+    for (std::vector<FoundString>* found : found_) {
+      for (const FoundString& string : *found) {
+        if (keep(string)) into.push_back(string);
+      }
+      found->clear();
+      ends.push_back(into.size());
+    }
+  }
 
  private:
   struct Search;
   struct Searches;
   std::unique_ptr<Searches> searches_;
+  std::vector<std::vector<FoundString>*> found_;  // what each search has found
 };
 
 }  // namespace hexnote

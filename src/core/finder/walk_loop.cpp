@@ -1,6 +1,7 @@
 #include "core/finder/walk_loop.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "core/finder/shape_finder.h"
@@ -14,8 +15,8 @@ namespace {
 class Finders {
  public:
   Finders(DumpWindow& window, const std::vector<const StringShape*>& shapes, bool marks, bool keep,
-          std::uint64_t reach)
-      : keep_(keep), rank_(everyShape().size(), shapes.size()) {
+          const WalkReceiver& receiver, std::uint64_t reach)
+      : keep_(keep), receiver_(receiver), rank_(everyShape().size(), shapes.size()) {
     for (std::size_t k = shapes.size(); k-- > 0;) rank_[shapes[k]->id] = k;
     asked_ = shapes.size();
     const bool paired =
@@ -63,35 +64,63 @@ class Finders {
   }
 
  private:
-  // Takes what the finders found, keeping the strings in order: by offset, then by shape.
+  // Takes what the finders found, keeping the strings in order: by offset, then by shape. Each
+  // finder's strings come in runs already in that order, one for each shape (the paired finder's
+  // two shapes in one): merging the runs costs far less than sorting them when many shapes are
+  // searched.
   void gather() {
-    const std::size_t had = waiting_.size();
-    if (paired_) {
-      for (const FoundString& string : paired_->takeFound()) {
-        if (rank(string) < asked_) waiting_.push_back(string);
-      }
-    }
-    if (others_) {
-      std::vector<FoundString> found = others_->takeFound();
-      waiting_.insert(waiting_.end(), found.begin(), found.end());
-    }
     const auto before = [this](const FoundString& a, const FoundString& b) {
       return a.offset != b.offset ? a.offset < b.offset : rank(a) < rank(b);
     };
-    const auto added = waiting_.begin() + static_cast<std::ptrdiff_t>(had);
-    std::sort(added, waiting_.end(), before);
-    std::inplace_merge(waiting_.begin(), added, waiting_.end(), before);
+    const auto kept = [this](const FoundString& string) {
+      return rank(string) < asked_ && receiver_.mayTake(string);
+    };
+    found_.clear();
+    ends_.clear();
+    if (paired_) {
+      for (const FoundString& string : paired_->takeFound()) {
+        if (kept(string)) found_.push_back(string);
+      }
+      // Narrow and wide strings that start at one byte go in the order asked for.
+      std::sort(found_.begin(), found_.end(), before);
+      ends_.push_back(found_.size());
+    }
+    if (others_) others_->takeFound(found_, ends_, kept);
+    // Merges neighbouring runs, two at a time, until one is left.
+    while (ends_.size() > 1) {
+      merged_.clear();
+      std::size_t start = 0;
+      std::size_t runs = 0;
+      for (std::size_t k = 0; k < ends_.size(); k += 2) {
+        const auto from = found_.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto middle = found_.begin() + static_cast<std::ptrdiff_t>(ends_[k]);
+        const std::size_t end = k + 1 < ends_.size() ? ends_[k + 1] : ends_[k];
+        std::merge(from, middle, middle, found_.begin() + static_cast<std::ptrdiff_t>(end),
+                   std::back_inserter(merged_), before);
+        ends_[runs++] = end;
+        start = end;
+      }
+      ends_.resize(runs);
+      found_.swap(merged_);
+    }
+    const std::size_t had = waiting_.size();
+    waiting_.insert(waiting_.end(), found_.begin(), found_.end());
+    std::inplace_merge(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(had),
+                       waiting_.end(), before);
   }
 
   // The place of a string's shape among those asked for; past them for a shape not asked for.
   std::size_t rank(const FoundString& string) const { return rank_[string.shape->id]; }
 
   bool keep_;
+  const WalkReceiver& receiver_;
   std::vector<std::size_t> rank_;  // by shape id
   std::size_t asked_;              // how many shapes were asked for
   std::unique_ptr<StringFinder> paired_;
   std::unique_ptr<ShapeFinder> others_;
   std::vector<FoundString> waiting_;
+  std::vector<FoundString> found_, merged_;  // what gather() puts in order, kept for their room
+  std::vector<std::size_t> ends_;            // where each run of found_ ends
 };
 
 }  // namespace
@@ -101,7 +130,8 @@ std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver
   const std::vector<const StringShape*> shapes = receiver.shapes();
   DumpWindow window(source, reach.holds, receiver.needsPairs(), Finders::classesFor(shapes));
   if (!window.load() || !receiver.begin()) return std::nullopt;
-  Finders finders(window, shapes, receiver.needsPairs(), receiver.takesFound(), reach.reach);
+  Finders finders(window, shapes, receiver.needsPairs(), receiver.takesFound(), receiver,
+                  reach.reach);
   std::uint64_t delivered = 0;
   for (;;) {
     const std::uint64_t settled = finders.walk(window.end());

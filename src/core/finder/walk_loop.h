@@ -29,6 +29,10 @@ class WalkReceiver {
   // Whether it takes the strings the walk accepts, which the walk then keeps for it.
   virtual bool takesFound() const { return false; }
 
+  // Whether it may take a string the walk accepts, told from its shape, count and length alone:
+  // those it never takes are dropped as they are found, before they are put in order.
+  virtual bool mayTake(const FoundString&) const { return true; }
+
   // Whether it needs the bytes' characters as typed (a listing does), besides their values; a
   // listing needs the marks of the paired shapes too.
   virtual bool needsPairs() const { return true; }

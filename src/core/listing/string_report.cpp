@@ -1,5 +1,6 @@
 #include "core/listing/string_report.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/dump/char_classes.h"
@@ -7,16 +8,25 @@
 namespace hexnote {
 namespace {
 
-// Writes `value` in decimal (or in lower-case hexadecimal, at least `width` digits) at `at`;
-// returns where it ends.
-char* putNumber(char* at, std::uint64_t value, unsigned base, int width) {
+// Writes `value` in lower-case hexadecimal, at least `width` digits, at `at`; returns where it
+// ends. Apart from the decimal one below so that neither divides by a base known only at run time:
+// there is a line for every string, and a --shape=all report has many.
+char* putHex(char* at, std::uint64_t value, int width) {
+  int digits = 1;
+  while (digits < 16 && value >> (4 * digits) != 0) ++digits;
+  if (digits < width) digits = width;
+  for (int k = digits; k-- > 0;) *at++ = "0123456789abcdef"[value >> (4 * k) & 0xF];
+  return at;
+}
+
+// Writes `value` in decimal at `at`; returns where it ends.
+char* putDecimal(char* at, std::uint64_t value) {
   char digits[20];
   int n = 0;
   do {
-    digits[n++] = "0123456789abcdef"[value % base];
-    value /= base;
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
   } while (value != 0);
-  while (n < width) digits[n++] = '0';
   while (n > 0) *at++ = digits[--n];
   return at;
 }
@@ -27,11 +37,11 @@ void putHead(const FoundString& found, std::uint64_t offset, BlockBuffer& out) {
   char* const start = at;
   *at++ = '0';
   *at++ = 'x';
-  at = putNumber(at, offset, 16, 8);
+  at = putHex(at, offset, 8);
   *at++ = '\t';
-  for (const char c : found.shape->name) *at++ = c;
+  at = std::copy(found.shape->name.begin(), found.shape->name.end(), at);
   *at++ = '\t';
-  at = putNumber(at, found.count, 10, 1);
+  at = putDecimal(at, found.count);
   *at++ = '\t';
   out.advance(static_cast<std::size_t>(at - start));  // about 60 characters: within the slack
 }
@@ -68,9 +78,8 @@ bool StringReport::take(const DumpWindow& window, std::uint64_t, std::uint64_t,
   return out_.settle();
 }
 
-bool StringReport::longEnough(const DumpWindow& window, const FoundString& string) const {
-  const CharCoding& chars = *string.shape->chars;
-  switch (chars.kind) {
+bool StringReport::mayTake(const FoundString& string) const {
+  switch (string.shape->chars->kind) {
     case CharCoding::Kind::Ascii:
     case CharCoding::Kind::LowBytes:
       return string.count >= minCount_;
@@ -79,8 +88,14 @@ bool StringReport::longEnough(const DumpWindow& window, const FoundString& strin
     case CharCoding::Kind::Utf8:
       break;
   }
-  // A character of UTF-8 is one to four bytes: count them only where that decides.
-  if (string.length < minCount_) return false;
+  // A character of UTF-8 is one to four bytes.
+  return string.length >= minCount_;
+}
+
+bool StringReport::longEnough(const DumpWindow& window, const FoundString& string) const {
+  if (!mayTake(string)) return false;
+  if (string.shape->chars->kind != CharCoding::Kind::Utf8) return true;
+  // Count the characters of UTF-8 only where that decides.
   if (string.length / 4 >= minCount_) return true;
   StringBytes bytes(window);
   std::uint64_t characters = 0;

@@ -33,6 +33,7 @@ class StringReport : public WalkReceiver {
         shapes_(std::move(shapes)) {}
 
   bool takesFound() const override { return true; }
+  bool mayTake(const FoundString& string) const override;
   bool needsPairs() const override { return false; }
   std::vector<const StringShape*> shapes() const override { return shapes_; }
   bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
