@@ -183,19 +183,27 @@ void DumpWindow::classifyUtf8() {
 #ifdef __SSE2__
   const __m128i leadLow = _mm_set1_epi8(static_cast<char>(0xC2));
   const __m128i leadSpan = _mm_set1_epi8(static_cast<char>(0xF4 - 0xC2));
+  const __m128i belowContinuations = _mm_set1_epi8(-64);  // 0x80 to 0xBF are -128 to -65
   for (; k + 64 <= count; k += 64) {
     std::uint64_t high = 0;
     std::uint64_t leads = 0;
+    std::uint64_t continuations = 0;
     for (std::size_t part = 0; part < 4; ++part) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k + 16 * part));
       const __m128i off = _mm_sub_epi8(v, leadLow);
       const __m128i inSpan = _mm_cmpeq_epi8(_mm_min_epu8(off, leadSpan), off);
-      high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)))
-              << (16 * part);
-      leads |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(inSpan)))
+      const auto mask = [part](__m128i flags) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(flags)))
                << (16 * part);
+      };
+      high |= mask(v);
+      leads |= mask(inSpan);
+      continuations |= mask(_mm_cmplt_epi8(v, belowContinuations));
     }
     bitmap[k / 64] |= printable[k / 64] & ~high;
+    // Only a lead followed by a continuation can start a character of more than one byte (the
+    // last lead's next byte is in the next word: it is looked at).
+    leads &= continuations >> 1 | std::uint64_t{1} << 63;
     for (; leads != 0; leads &= leads - 1) {
       const std::size_t at = k + static_cast<std::size_t>(__builtin_ctzll(leads));
       if (!character(at)) {

@@ -246,21 +246,59 @@ class Runs {
   std::uint64_t low_[7], high_[7];
 };
 
+// For 64 positions from a base, the bits of the bytes a count takes, a few bytes on: which are 0,
+// and which are below 2, 4, 8, 32 and 64. Worked out when first asked for in a stretch, so that
+// count codings that read the same bytes (the low byte of every little-endian count is at the
+// base) share them.
+class CountBytes {
+ public:
+  CountBytes(const DumpWindow& window, std::uint64_t base) : window_(window), base_(base) {}
+
+  // Bit b: byte base + d + b is 0. REQUIRES: d < 4
+  std::uint64_t zero(std::uint64_t d) {
+    if ((zeroMade_ >> d & 1) == 0) {
+      zero_[d] = window_.zeroBits(base_ + d);
+      zeroMade_ |= 1u << d;
+    }
+    return zero_[d];
+  }
+  // below(d)[k]: bit b when byte base + d + b is below 2, 4, 8, 32 and 64. REQUIRES: d < 4
+  const std::uint64_t* below(std::uint64_t d) {
+    if ((belowMade_ >> d & 1) == 0) {
+      const ByteClass classes[5] = {ByteClass::Below2, ByteClass::Below4, ByteClass::Below8,
+                                    ByteClass::Below32, ByteClass::Below64};
+      for (int k = 0; k < 5; ++k) below_[d][k] = window_.bits(classes[k], base_ + d);
+      belowMade_ |= 1u << d;
+    }
+    return below_[d];
+  }
+
+ private:
+  const DumpWindow& window_;
+  std::uint64_t base_;
+  unsigned zeroMade_ = 0, belowMade_ = 0;
+  std::uint64_t zero_[4];
+  std::uint64_t below_[4][5];
+};
+
 // For 64 positions from a base, of a count coding: bit b when the count there is not 0, and when
 // it is at most 1, 3, 7, 31 and 63.
 struct Counts {
   std::uint64_t notZero, atMost[5];
 
-  Counts(const DumpWindow& window, const CountCoding& coding, std::uint64_t base) {
+  Counts(CountBytes& bytes, const CountCoding& coding) {
     const std::uint64_t width = coding.varint ? 1 : coding.width;
-    const std::uint64_t low = coding.bigEndian ? base + width - 1 : base;
-    const std::uint64_t highFrom = coding.bigEndian ? base : base + 1;
+    const std::uint64_t low = coding.bigEndian ? width - 1 : 0;
+    const std::uint64_t highFrom = coding.bigEndian ? 0 : 1;
     std::uint64_t highZero = ~std::uint64_t{0};
-    for (std::uint64_t k = 0; k + 1 < width; ++k) highZero &= window.zeroBits(highFrom + k);
-    notZero = ~(window.zeroBits(low) & highZero);
-    const ByteClass below[5] = {ByteClass::Below2, ByteClass::Below4, ByteClass::Below8,
-                                ByteClass::Below32, ByteClass::Below64};
-    for (int k = 0; k < 5; ++k) atMost[k] = window.bits(below[k], low) & highZero;
+    for (std::uint64_t k = 0; k + 1 < width; ++k) highZero &= bytes.zero(highFrom + k);
+    notZero = ~(bytes.zero(low) & highZero);
+    if (highZero == 0) {  // common: every count here is over 255
+      for (std::uint64_t& bits : atMost) bits = 0;
+      return;
+    }
+    const std::uint64_t* below = bytes.below(low);
+    for (int k = 0; k < 5; ++k) atMost[k] = below[k] & highZero;
   }
 };
 
@@ -334,6 +372,7 @@ std::uint64_t ShapeFinder::Searches::run() {
     bool made[4] = {false, false, false, false};
     const CountCoding* countsOf = nullptr;
     std::optional<Counts> counts;
+    CountBytes countBytes(window, i);
     bool waits = false;
     std::uint64_t next = stop;
     for (const std::unique_ptr<Search>& search : each) {
@@ -344,7 +383,7 @@ std::uint64_t ShapeFinder::Searches::run() {
           made[unit] = true;
         }
         if (countsOf != search->shape.count) {
-          counts.emplace(window, *search->shape.count, i);
+          counts.emplace(countBytes, *search->shape.count);
           countsOf = search->shape.count;
         }
         const std::uint64_t starts = candidates(*search, *runs[unit], *counts);
