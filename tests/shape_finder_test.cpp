@@ -168,6 +168,20 @@ TEST(ShapeFinder, ALongRunIsReadOnce) {
   EXPECT_LE(read, 8 * hex.size());
 }
 
+// Whether a string sits inside running text is told from the units before its count: up to five
+// bytes before a position the search has yet to decide, where it may have waited for more bytes
+// while the window dropped what came before. Along UTF-16 blanks every position waits for a count
+// of 8192 units; blocks of every size put the window's drops at every distance from it.
+TEST(ShapeFinder, LooksBackOnlyAtBytesTheWindowKeeps) {
+  std::string hex;
+  for (int k = 0; k < 40000; ++k) hex += "00 20 ";
+  hex += "01";
+  const std::string whole = reportOf(hex, "u16be:utf16le", hex.size());
+  for (std::size_t textBlock = 4000; textBlock < 4200; textBlock += 7) {
+    ASSERT_EQ(reportOf(hex, "u16be:utf16le", textBlock), whole) << textBlock;
+  }
+}
+
 TEST(ShapeNames, ParseAndRefuse) {
   std::string bad;
   EXPECT_EQ(parseShapes("narrow,wide", &bad)->size(), 2u);

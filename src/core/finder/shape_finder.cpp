@@ -626,6 +626,7 @@ bool ShapeFinder::Search::insideText(std::uint64_t p, std::uint64_t first, std::
   // The units that hold the count's bytes, and as many again before them.
   const std::uint64_t before = ((first - p + stride - 1) / stride + kTextAround) * stride;
   if (first < before) return false;
+  assert(first - before + kLooksBack >= p);
   for (std::uint64_t x = first - before; x < first; x += stride) {
     if (!isText(x)) return false;
   }

@@ -32,6 +32,10 @@ class ShapeFinder {
   ShapeFinder& operator=(const ShapeFinder&) = delete;
   ~ShapeFinder();
 
+  // How many bytes before a position it has yet to decide a search may read: whether a string
+  // sits inside running text is told from the units that hold its count and two before them.
+  static constexpr std::uint64_t kLooksBack = 5;
+
   // The byte classes the window must keep for the shapes' searches.
   static ByteClasses classesFor(const std::vector<const StringShape*>& shapes);
 

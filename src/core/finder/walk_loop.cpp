@@ -9,6 +9,10 @@
 namespace hexnote {
 namespace {
 
+// How many bytes before the last delivered the window keeps: the longest count, and what the
+// search of the other shapes looks back at.
+constexpr std::uint64_t kKeptBefore = std::max<std::uint64_t>(3, ShapeFinder::kLooksBack);
+
 // The finders of the shapes a receiver takes, walking the same window, and the strings they found
 // that wait for the others, so that they go out in the order of their offsets (by the order of the
 // shapes where two start at the same byte).
@@ -142,8 +146,9 @@ std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver
     }
     delivered = settled;
     if (finders.done()) break;
-    // The annotation of a string reads its count again: keep the bytes of the longest count.
-    window.dropBefore(delivered < 3 ? 0 : delivered - 3);
+    // The annotation of a string reads its count again, and the search of the other shapes looks
+    // a few bytes back from where it stands: keep them.
+    window.dropBefore(delivered < kKeptBefore ? 0 : delivered - kKeptBefore);
     if (!window.load()) return std::nullopt;
   }
   // The walk trusted what the source told of the bytes ahead of the window: before the last of the
