@@ -105,5 +105,42 @@ TEST_F(AnnotateFile, AFailedAllocationAnywhereLeavesTheFileAsItWas) {
   EXPECT_GT(failures, 20);  // the allocations of a run were reached, not only those after it
 }
 
+// The same for the report of every shape, whose searches share the walk's thread and another: a
+// failure on either thread ends the run as out of memory, with nothing more reported after it.
+TEST_F(AnnotateFile, AFailedAllocationInTheSearchOfEveryShape) {
+  const fs::path file = folder_ / "dump.txt";
+  writeFile(file, sampleDump());
+  StringQuery query;
+  query.shapes = everyShape();
+  const std::string name = file.string();
+  const auto reportOf = [&](long failAt, Outcome& outcome) {
+    std::string report;
+    report.reserve(1 << 20);  // nothing the test does in the run allocates
+    const OutputSink sink = [&report](std::string_view block) {
+      report.append(block);
+      return true;
+    };
+    gAllocationsLeft = failAt;
+    outcome = Dump::openFile(name).strings(query, sink).outcome;
+    gAllocationsLeft = -1;
+    return report;
+  };
+  Outcome outcome = Outcome::ReadError;
+  const std::string whole = reportOf(-1, outcome);
+  ASSERT_EQ(outcome, Outcome::Done);
+  int failures = 0;
+  for (long failAt = 1; failAt <= 300; ++failAt) {
+    const std::string report = reportOf(failAt, outcome);
+    if (outcome == Outcome::Done) {
+      ASSERT_EQ(report, whole) << failAt;
+    } else {
+      ++failures;
+      ASSERT_EQ(outcome, Outcome::NoMemory) << failAt;
+      ASSERT_EQ(whole.compare(0, report.size(), report), 0) << failAt;
+    }
+  }
+  EXPECT_GT(failures, 20);
+}
+
 }  // namespace
 }  // namespace hexnote

@@ -7,9 +7,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <random>
 #include <string>
+#include <thread>
 
+#include "core/finder/walk_loop.h"
+#include "core/listing/string_report.h"
 #include "engine/hexnote.h"
+#include "memory_dump.h"
 #include "test_support.h"
 
 namespace hexnote {
@@ -166,6 +172,95 @@ TEST(ShapeFinder, ALongRunIsReadOnce) {
                 static_cast<unsigned long long>(at), 0x00200020u);
   EXPECT_EQ(report, head + std::string(0x00200020 / 2, ' ') + "\n");
   EXPECT_LE(read, 8 * hex.size());
+}
+
+// A second core for the walk, as a test holds it: each task on a thread of its own; or none to be
+// had; or one whose task fails.
+class TaskThread : public SideWork {
+ public:
+  bool start(std::function<void()> task) override {
+    ++started;
+    thread_ = std::thread(std::move(task));
+    return true;
+  }
+  std::exception_ptr wait() override {
+    thread_.join();
+    return nullptr;
+  }
+  int started = 0;
+
+ private:
+  std::thread thread_;
+};
+class NoSecondCore : public SideWork {
+ public:
+  bool start(std::function<void()>) override { return false; }
+  std::exception_ptr wait() override { return nullptr; }
+};
+class FailsBeside : public SideWork {
+ public:
+  bool start(std::function<void()>) override { return true; }
+  std::exception_ptr wait() override { return std::make_exception_ptr(std::bad_alloc()); }
+};
+
+// The report of the strings of `shapes` in `hex`, the core fed `blockBytes` bytes at a time, with
+// `side` as its second core.
+std::string coreReport(const std::string& hex, const std::string& shapes, std::size_t blockBytes,
+                       SideWork* side) {
+  test::MemoryDump source(hex, blockBytes);
+  std::string report;
+  StringReport receiver(
+      [&report](std::string_view block) {
+        report.append(block);
+        return true;
+      },
+      4096, 1, 0, *parseShapes(shapes, nullptr));
+  EXPECT_TRUE(walkDump(source, receiver, {1 << 16, 1024}, side));
+  return report;
+}
+
+// Bytes where strings of every shape start: small counts, zeros, printable bytes and UTF-8.
+std::string manyShapesHex(std::uint32_t seed, std::size_t size) {
+  static const char* const kPieces[] = {"00",    "01", "02", "03", "05", "ff",    "80",
+                                        "c3 a9", "41", "62", "7e", "20", "00 41", "41 00"};
+  std::mt19937 random(seed);
+  std::string hex;
+  for (std::size_t k = 0; k < size; ++k) {
+    hex += kPieces[random() % std::size(kPieces)];
+    hex += ' ';
+  }
+  return hex;
+}
+
+// Part of the search of many shapes goes to a second core, each round of the walk, while the paired
+// walk and the rest go on here: whatever part it takes, and whether it runs beside or cannot, the
+// report is the same; what fails beside fails the walk.
+TEST(ShapeFinder, ASecondCoreChangesNothing) {
+  const char* const kLists[] = {
+      "all",                           // 16-bit characters beside, the rest here
+      "narrow,wide,u8:ascii,u8:utf8",  // 8-bit characters beside the paired walk
+      "u16le:utf16le,u8:utf8",         // one beside, one here
+      "u32be:utf16be,u16be:utf16be",   // nothing to do here: nothing beside
+      "narrow,u16le:utf16le:bytes"};
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    const std::string hex = manyShapesHex(seed, 4000);
+    const std::size_t blockBytes = seed % 2 ? 1 : 97 * seed;
+    for (const char* list : kLists) {
+      const std::string alone = coreReport(hex, list, blockBytes, nullptr);
+      TaskThread beside;
+      EXPECT_EQ(coreReport(hex, list, blockBytes, &beside), alone) << list << ", seed " << seed;
+      NoSecondCore none;
+      EXPECT_EQ(coreReport(hex, list, blockBytes, &none), alone) << list << ", seed " << seed;
+      if (seed == 1) {
+        EXPECT_GT(std::count(alone.begin(), alone.end(), '\n'), 5) << list;
+        EXPECT_EQ(beside.started > 0, std::string(list).rfind("u32be", 0) != 0) << list;
+      }
+    }
+  }
+  test::MemoryDump source(manyShapesHex(7, 1000), 64);
+  StringReport receiver([](std::string_view) { return true; }, 4096, 1, 0, everyShape());
+  FailsBeside failing;
+  EXPECT_THROW(walkDump(source, receiver, {1 << 16, 1024}, &failing), std::bad_alloc);
 }
 
 // Whether a string sits inside running text is told from the units before its count: up to five

@@ -9,6 +9,7 @@
 
 #include "core/dump/byte_stretch.h"
 #include "core/listing/listing_writer.h"
+#include "engine/side_thread.h"
 #include "engine/work_queue.h"
 #include "platform/worker_thread.h"
 
@@ -146,13 +147,17 @@ std::optional<std::uint64_t> walk(const PipelineInput& input, WalkReceiver& rece
                                         input.progress, input.textSize);
   }
   // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they are
-  // at least half of what the window holds; a block of text adds at most half its size.
-  const std::uint64_t holds = 2 * (tuning.reach + tuning.textBlock) + 2 * tuning.textBlock;
+  // at least half of what the window holds; a block of text adds at most half its size, and a
+  // round of the walk loads a few.
+  const std::uint64_t holds =
+      2 * (tuning.reach + kMostBlocksARound * tuning.textBlock) + 2 * tuning.textBlock;
   const WalkReach reach{
       tuning.reach,
       static_cast<std::size_t>(
           input.textSize == 0 ? holds : std::min<std::uint64_t>(holds, 4 * input.textSize + 64))};
-  return walkDump(*bytes, receiver, reach);
+  // The searches of many shapes take the second core, which the reader leaves mostly idle.
+  SideThread side;
+  return walkDump(*bytes, receiver, reach, tuning.threads ? &side : nullptr);
 }
 
 }  // namespace

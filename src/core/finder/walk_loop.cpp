@@ -1,6 +1,7 @@
 #include "core/finder/walk_loop.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <memory>
 
@@ -19,8 +20,8 @@ constexpr std::uint64_t kKeptBefore = std::max<std::uint64_t>(3, ShapeFinder::kL
 class Finders {
  public:
   Finders(DumpWindow& window, const std::vector<const StringShape*>& shapes, bool marks, bool keep,
-          const WalkReceiver& receiver, std::uint64_t reach)
-      : keep_(keep), receiver_(receiver), rank_(everyShape().size(), shapes.size()) {
+          const WalkReceiver& receiver, std::uint64_t reach, SideWork* side)
+      : keep_(keep), receiver_(receiver), rank_(everyShape().size(), shapes.size()), side_(side) {
     for (std::size_t k = shapes.size(); k-- > 0;) rank_[shapes[k]->id] = k;
     asked_ = shapes.size();
     const bool paired =
@@ -34,7 +35,28 @@ class Finders {
     for (const StringShape* shape : shapes) {
       if (!shape->paired) others.push_back(shape);
     }
-    if (!others.empty()) others_ = std::make_unique<ShapeFinder>(window, others, reach);
+    // With a second core, the shapes of 16-bit characters are searched there, and the others
+    // here, beside the paired walk: the halves then share none of the runs of characters, and
+    // take about as long. With nothing else to do here, the 8-bit ones go there instead.
+    std::size_t beside = 0;
+    if (side != nullptr) {
+      const auto sixteen = [](const StringShape* shape) { return shape->chars->unit == 2; };
+      const auto eights = std::stable_partition(others.begin(), others.end(), sixteen);
+      if (eights != others.begin() && (paired || eights != others.end())) {
+        beside = static_cast<std::size_t>(eights - others.begin());
+      } else if (paired) {
+        beside = others.size();
+      }
+    }
+    const auto cut = others.begin() + static_cast<std::ptrdiff_t>(beside);
+    if (beside > 0) {
+      beside_ = std::make_unique<ShapeFinder>(
+          window, std::vector<const StringShape*>(others.begin(), cut), reach);
+    }
+    if (cut != others.end()) {
+      others_ = std::make_unique<ShapeFinder>(
+          window, std::vector<const StringShape*>(cut, others.end()), reach);
+    }
   }
 
   // The byte classes the window must keep for them.
@@ -44,14 +66,37 @@ class Finders {
 
   // Walks every finder on; returns up to where all of them have settled.
   std::uint64_t walk(std::uint64_t loaded) {
+    std::uint64_t besideSettled = loaded;
+    // Beside the walk, the window is only read: the paired walk writes the marks alone.
+    const bool started =
+        beside_ && side_->start([this, &besideSettled] { besideSettled = beside_->walk(); });
     std::uint64_t settled = loaded;
-    if (paired_) settled = std::min(settled, paired_->walk());
-    if (others_) settled = std::min(settled, others_->walk());
+    std::exception_ptr thrown;
+    try {
+      if (paired_) settled = std::min(settled, paired_->walk());
+      if (others_) settled = std::min(settled, others_->walk());
+      if (beside_ && !started) besideSettled = beside_->walk();
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    // The task reads the finders and the window: it ends before either changes or goes.
+    if (started) {
+      std::exception_ptr besides = side_->wait();
+      if (!thrown) thrown = besides;
+    }
+    if (thrown) std::rethrow_exception(thrown);
+    settled = std::min(settled, besideSettled);
     if (keep_) gather();
     return settled;
   }
 
-  bool done() const { return (!paired_ || paired_->done()) && (!others_ || others_->done()); }
+  // How many blocks the loop loads for each round of the walk.
+  int blocksARound() const { return beside_ ? kMostBlocksARound : 1; }
+
+  bool done() const {
+    return (!paired_ || paired_->done()) && (!others_ || others_->done()) &&
+           (!beside_ || beside_->done());
+  }
 
   // The strings found that start before `settled`, in order; all of them once done().
   std::vector<FoundString> takeBefore(std::uint64_t settled) {
@@ -89,6 +134,7 @@ class Finders {
       std::sort(found_.begin(), found_.end(), before);
       ends_.push_back(found_.size());
     }
+    if (beside_) beside_->takeFound(found_, ends_, kept);
     if (others_) others_->takeFound(found_, ends_, kept);
     // Merges neighbouring runs, two at a time, until one is left.
     while (ends_.size() > 1) {
@@ -121,7 +167,9 @@ class Finders {
   std::vector<std::size_t> rank_;  // by shape id
   std::size_t asked_;              // how many shapes were asked for
   std::unique_ptr<StringFinder> paired_;
-  std::unique_ptr<ShapeFinder> others_;
+  SideWork* side_;
+  std::unique_ptr<ShapeFinder> others_;  // searched on this thread
+  std::unique_ptr<ShapeFinder> beside_;  // searched beside it, or here when it cannot be
   std::vector<FoundString> waiting_;
   std::vector<FoundString> found_, merged_;  // what gather() puts in order, kept for their room
   std::vector<std::size_t> ends_;            // where each run of found_ ends
@@ -130,12 +178,12 @@ class Finders {
 }  // namespace
 
 std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver,
-                                      const WalkReach& reach) {
+                                      const WalkReach& reach, SideWork* side) {
   const std::vector<const StringShape*> shapes = receiver.shapes();
   DumpWindow window(source, reach.holds, receiver.needsPairs(), Finders::classesFor(shapes));
   if (!window.load() || !receiver.begin()) return std::nullopt;
   Finders finders(window, shapes, receiver.needsPairs(), receiver.takesFound(), receiver,
-                  reach.reach);
+                  reach.reach, side);
   std::uint64_t delivered = 0;
   for (;;) {
     const std::uint64_t settled = finders.walk(window.end());
@@ -149,7 +197,10 @@ std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver
     // The annotation of a string reads its count again, and the search of the other shapes looks
     // a few bytes back from where it stands: keep them.
     window.dropBefore(delivered < kKeptBefore ? 0 : delivered - kKeptBefore);
-    if (!window.load()) return std::nullopt;
+    // Each round with a second core ends in a wait for it: rounds of more blocks wait less often.
+    for (int block = 0; block < finders.blocksARound() && !window.ended(); ++block) {
+      if (!window.load()) return std::nullopt;
+    }
   }
   // The walk trusted what the source told of the bytes ahead of the window: before the last of the
   // results goes out, the source stops reading ahead and vouches for all it told.

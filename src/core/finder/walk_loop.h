@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +53,10 @@ class WalkReceiver {
   virtual bool finish() = 0;
 };
 
+// How many blocks of its source the loop loads at most for each round of the walk: more than one
+// where a second core shares the work (see SideWork), as each round ends in a wait for it.
+constexpr int kMostBlocksARound = 4;
+
 // How far ahead of the walk the window holds bytes (see StringFinder), and about how many bytes it
 // will hold at most (reserved at once).
 struct WalkReach {
@@ -58,11 +64,26 @@ struct WalkReach {
   std::size_t holds = 1024;
 };
 
+// A second core for the walk, where whoever runs the loop has one to give (the core starts no
+// thread of its own): the searches of many shapes are shared with it, each round of the loop.
+class SideWork {
+ public:
+  virtual ~SideWork() = default;
+
+  // Starts `task` beside the caller. False when it cannot: the task has not run, and the caller
+  // runs it.
+  virtual bool start(std::function<void()> task) = 0;
+
+  // Waits for the task started last to end; what it threw, if it threw.
+  virtual std::exception_ptr wait() = 0;
+};
+
 // Walks the dump in `source` to its end, handing everything to `receiver`. How many bytes the dump
 // has, once the receiver has finished; nothing when the source failed to give a block or to vouch
-// for its answers, or the receiver refused.
+// for its answers, or the receiver refused. `side`, when given, takes part of the work; the results
+// are the same without it.
 std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver,
-                                      const WalkReach& reach = {});
+                                      const WalkReach& reach = {}, SideWork* side = nullptr);
 
 }  // namespace hexnote
 
