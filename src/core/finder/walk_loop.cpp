@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -64,8 +65,9 @@ class Finders {
     return ShapeFinder::classesFor(shapes);
   }
 
-  // Walks every finder on; returns up to where all of them have settled.
-  std::uint64_t walk(std::uint64_t loaded) {
+  // Walks every finder on; returns up to where all of them have settled. `meanwhile`, when given,
+  // runs on this thread while the second core searches.
+  std::uint64_t walk(std::uint64_t loaded, const std::function<void()>& meanwhile) {
     std::uint64_t besideSettled = loaded;
     // Beside the walk, the window is only read: the paired walk writes the marks alone.
     const bool started =
@@ -76,6 +78,7 @@ class Finders {
       if (paired_) settled = std::min(settled, paired_->walk());
       if (others_) settled = std::min(settled, others_->walk());
       if (beside_ && !started) besideSettled = beside_->walk();
+      if (meanwhile) meanwhile();
     } catch (...) {
       thrown = std::current_exception();
     }
@@ -90,18 +93,22 @@ class Finders {
     return settled;
   }
 
+  // Whether a second core shares the work.
+  bool shared() const { return beside_ != nullptr; }
+
   // How many blocks the loop loads for each round of the walk.
-  int blocksARound() const { return beside_ ? kMostBlocksARound : 1; }
+  int blocksARound() const { return shared() ? kMostBlocksARound : 1; }
 
   bool done() const {
     return (!paired_ || paired_->done()) && (!others_ || others_->done()) &&
            (!beside_ || beside_->done());
   }
 
-  // The strings found that start before `settled`, in order; all of them once done().
-  std::vector<FoundString> takeBefore(std::uint64_t settled) {
+  // The strings found that start before `settled`, in order; all of them once done(), which is not
+  // asked while the second core searches (`searching`).
+  std::vector<FoundString> takeBefore(std::uint64_t settled, bool searching) {
     std::vector<FoundString> ready;
-    const bool all = done();
+    const bool all = !searching && done();
     const auto cut = all ? waiting_.end()
                          : std::partition_point(waiting_.begin(), waiting_.end(),
                                                 [settled](const FoundString& string) {
@@ -185,14 +192,24 @@ std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver
   Finders finders(window, shapes, receiver.needsPairs(), receiver.takesFound(), receiver,
                   reach.reach, side);
   std::uint64_t delivered = 0;
-  for (;;) {
-    const std::uint64_t settled = finders.walk(window.end());
+  // Up to where the walk has settled. With a second core, what settles in a round is handed over in
+  // the next, on this thread while the second core searches; the window keeps it until then.
+  std::uint64_t ready = 0;
+  bool handed = true;
+  const auto handOver = [&](bool searching) {
     // A read ahead that failed misled the walk: nothing of it goes out.
-    if (!source.sound()) return std::nullopt;
-    if (!receiver.take(window, delivered, settled, finders.takeBefore(settled))) {
-      return std::nullopt;
+    handed = source.sound() &&
+             receiver.take(window, delivered, ready, finders.takeBefore(ready, searching));
+    delivered = ready;
+  };
+  const std::function<void()> meanwhile = [&handOver] { handOver(true); };
+  for (;;) {
+    ready = std::max(ready, finders.walk(window.end(), finders.shared() ? meanwhile : nullptr));
+    if (!handed) return std::nullopt;
+    if (!finders.shared() || finders.done()) {
+      handOver(false);
+      if (!handed) return std::nullopt;
     }
-    delivered = settled;
     if (finders.done()) break;
     // The annotation of a string reads its count again, and the search of the other shapes looks
     // a few bytes back from where it stands: keep them.
