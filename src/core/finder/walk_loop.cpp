@@ -38,7 +38,8 @@ class Finders {
     }
     // With a second core, the shapes of 16-bit characters are searched there, and the others
     // here, beside the paired walk: the halves then share none of the runs of characters, and
-    // take about as long. With nothing else to do here, the 8-bit ones go there instead.
+    // take about as long. With only 8-bit shapes beside the paired walk, they go there; with no
+    // paired walk and shapes of one kind of characters only, nothing does.
     std::size_t beside = 0;
     if (side != nullptr) {
       const auto sixteen = [](const StringShape* shape) { return shape->chars->unit == 2; };
@@ -67,7 +68,7 @@ class Finders {
 
   // Walks every finder on; returns up to where all of them have settled. `meanwhile`, when given,
   // runs on this thread while the second core searches.
-  std::uint64_t walk(std::uint64_t loaded, const std::function<void()>& meanwhile) {
+  std::uint64_t walk(std::uint64_t loaded, const std::function<void()>* meanwhile) {
     std::uint64_t besideSettled = loaded;
     // Beside the walk, the window is only read: the paired walk writes the marks alone.
     const bool started =
@@ -78,7 +79,7 @@ class Finders {
       if (paired_) settled = std::min(settled, paired_->walk());
       if (others_) settled = std::min(settled, others_->walk());
       if (beside_ && !started) besideSettled = beside_->walk();
-      if (meanwhile) meanwhile();
+      if (meanwhile != nullptr) (*meanwhile)();
     } catch (...) {
       thrown = std::current_exception();
     }
@@ -204,7 +205,7 @@ std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver
   };
   const std::function<void()> meanwhile = [&handOver] { handOver(true); };
   for (;;) {
-    ready = std::max(ready, finders.walk(window.end(), finders.shared() ? meanwhile : nullptr));
+    ready = std::max(ready, finders.walk(window.end(), finders.shared() ? &meanwhile : nullptr));
     if (!handed) return std::nullopt;
     if (!finders.shared() || finders.done()) {
       handOver(false);
