@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <random>
 #include <string>
@@ -121,26 +121,6 @@ TEST(ShapeFinder, StringsLongerThanTheWindow) {
                         std::to_string(length) + "\t" + std::string(length, 'z') + "\n");
 }
 
-// Text that counts the characters read from it, and fails every read once they pass `budget`.
-class CountedText : public TextSource {
- public:
-  CountedText(std::string text, std::uint64_t budget, std::uint64_t& read)
-      : text_(std::move(text)), budget_(budget), read_(read) {}
-  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (read_ > budget_) return -1;
-    if (offset >= text_.size()) return 0;
-    const std::size_t n = std::min<std::size_t>(size, text_.size() - offset);
-    std::memcpy(buffer, text_.data() + offset, n);
-    read_ += n;
-    return static_cast<std::int64_t>(n);
-  }
-
- private:
-  std::string text_;
-  std::uint64_t budget_;
-  std::uint64_t& read_;
-};
-
 // Along a run of characters longer than the window, every position may start a string that ends
 // far past it; the checks around those ends read the text on once, rather than once for each
 // position (which takes the square of the run's length, and never ends on a large dump).
@@ -153,9 +133,9 @@ TEST(ShapeFinder, ALongRunIsReadOnce) {
   for (int k = 0; k < 8; ++k) hex += "7e00";
   for (int k = 0; k < 1100000; ++k) hex += "2000";
   hex += "01";
-  std::uint64_t read = 0;
-  Dump dump = Dump::ofText(std::make_unique<CountedText>(hex, 8 * hex.size(), read), hex.size(),
-                           ReadAs::Dump, test::fine(1 << 16, false));
+  std::atomic<std::uint64_t> read{0};
+  Dump dump = Dump::ofText(std::make_unique<test::StringText>(hex, read, 8 * hex.size()),
+                           hex.size(), ReadAs::Dump, test::fine(1 << 16, false));
   StringQuery query;
   query.minCount = 1;
   query.shapes = *parseShapes("u32le:utf16le:bytes", nullptr);
@@ -171,7 +151,7 @@ TEST(ShapeFinder, ALongRunIsReadOnce) {
   std::snprintf(head, sizeof head, "0x%08llx\tu32le:utf16le:bytes\t%u\t",
                 static_cast<unsigned long long>(at), 0x00200020u);
   EXPECT_EQ(report, head + std::string(0x00200020 / 2, ' ') + "\n");
-  EXPECT_LE(read, 8 * hex.size());
+  EXPECT_LE(read.load(), 8 * hex.size());
 }
 
 // A second core for the walk, as a test holds it: each task on a thread of its own; or none to be

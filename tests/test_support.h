@@ -4,6 +4,7 @@
 #define HEXNOTE_TESTS_TEST_SUPPORT_H_
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,17 +23,25 @@ class StringText : public TextSource {
  public:
   explicit StringText(std::string text, std::uint64_t failAt = UINT64_MAX)
       : text_(std::move(text)), failAt_(failAt) {}
+
+  // Counts the characters it gives into `read`, and fails every read once they pass `budget`.
+  StringText(std::string text, std::atomic<std::uint64_t>& read, std::uint64_t budget)
+      : text_(std::move(text)), failAt_(UINT64_MAX), read_(&read), budget_(budget) {}
+
   std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (offset >= failAt_) return -1;
+    if (offset >= failAt_ || (read_ != nullptr && *read_ > budget_)) return -1;
     if (offset >= text_.size()) return 0;
     const std::size_t n = std::min<std::size_t>(size, text_.size() - offset);
     std::memcpy(buffer, text_.data() + offset, n);
+    if (read_ != nullptr) *read_ += n;
     return static_cast<std::int64_t>(n);
   }
 
  private:
   std::string text_;
   std::uint64_t failAt_;
+  std::atomic<std::uint64_t>* read_ = nullptr;
+  std::uint64_t budget_ = 0;
 };
 
 // Tuning that cuts the work finely: small text blocks, the smallest reach.
