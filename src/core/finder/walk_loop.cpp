@@ -32,33 +32,26 @@ class Finders {
       paired_ = std::make_unique<StringFinder>(window, reach);
       if (keep) paired_->keepFound();
     }
-    std::vector<const StringShape*> others;
-    for (const StringShape* shape : shapes) {
-      if (!shape->paired) others.push_back(shape);
-    }
     // With a second core, the shapes of 16-bit characters are searched there, and the others
     // here, beside the paired walk: the halves then share none of the runs of characters, and
     // take about as long. With only 8-bit shapes beside the paired walk, they go there; with no
     // paired walk and shapes of one kind of characters only, nothing does.
-    std::size_t beside = 0;
-    if (side != nullptr) {
-      const auto sixteen = [](const StringShape* shape) { return shape->chars->unit == 2; };
-      const auto eights = std::stable_partition(others.begin(), others.end(), sixteen);
-      if (eights != others.begin() && (paired || eights != others.end())) {
-        beside = static_cast<std::size_t>(eights - others.begin());
-      } else if (paired) {
-        beside = others.size();
-      }
+    bool sixteens = false, eights = false;
+    for (const StringShape* shape : shapes) {
+      if (!shape->paired) (shape->chars->unit == 2 ? sixteens : eights) = true;
     }
-    const auto cut = others.begin() + static_cast<std::ptrdiff_t>(beside);
-    if (beside > 0) {
-      beside_ = std::make_unique<ShapeFinder>(
-          window, std::vector<const StringShape*>(others.begin(), cut), reach);
+    unsigned besideUnit = 0;  // the width of the characters searched beside; 0 for none
+    if (side != nullptr && sixteens && (paired || eights)) {
+      besideUnit = 2;
+    } else if (side != nullptr && paired && eights) {
+      besideUnit = 1;
     }
-    if (cut != others.end()) {
-      others_ = std::make_unique<ShapeFinder>(
-          window, std::vector<const StringShape*>(cut, others.end()), reach);
+    std::vector<const StringShape*> beside, here;
+    for (const StringShape* shape : shapes) {
+      if (!shape->paired) (shape->chars->unit == besideUnit ? beside : here).push_back(shape);
     }
+    if (!beside.empty()) beside_ = std::make_unique<ShapeFinder>(window, beside, reach);
+    if (!here.empty()) others_ = std::make_unique<ShapeFinder>(window, here, reach);
   }
 
   // The byte classes the window must keep for them.
