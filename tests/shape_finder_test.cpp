@@ -93,6 +93,39 @@ TEST(ShapeFinder, NoStringInsideALongerOne) {
   EXPECT_EQ(reportOf(hex, "u8:ascii"), "0x00000000\tu8:ascii\t40\t#" + std::string(39, 'a') + "\n");
 }
 
+// Pieces of one string read as another, with a count among its characters or the bytes before
+// it; the string is kept and the piece left out (bytes from Python's marshal and MessagePack).
+TEST(ShapeFinder, KeepsTheStringRatherThanAPieceOfIt) {
+  const auto hexOf = [](const std::string& bytes) {
+    std::string hex;
+    for (const char c : bytes) {
+      char pair[4];
+      std::snprintf(pair, sizeof pair, "%02x ", static_cast<unsigned char>(c));
+      hex += pair;
+    }
+    return hex;
+  };
+  // The tag and the last byte of the item before are text, and so is what follows: 3 bytes of text
+  // before the count, 2 after the string, as inside running text.
+  const std::string tagged = "Nesting argument groups is deprecated.";
+  EXPECT_EQ(reportOf(hexOf(std::string("S\0)\4Nz&", 7) + tagged + std::string("rN\0\0\0", 5)),
+                     "u8:ascii"),
+            "0x00000006\tu8:ascii\t38\t" + tagged + "\n");
+  // The string ends two bytes before its run does; a piece of it, counted by its first
+  // character, ends the run.
+  const std::string marshal = "An error from trying to convert a command line string to a type.";
+  EXPECT_EQ(reportOf(hexOf(std::string("r\4\0\0\0z@", 7) + marshal + std::string("N)\4r1\0", 6)),
+                     "u8:ascii"),
+            "0x00000006\tu8:ascii\t64\t" + marshal + "\n");
+  // A key's header and the 0xD9 of a str8 read, with its count, as "notes" and a mark of the
+  // Arabic alphabet: a string that ends where the str8 does.
+  std::string value;
+  while (value.size() < 158) value += "theta velocity ";
+  value.resize(158);
+  EXPECT_EQ(reportOf(hexOf("\x92\xa5notes\xd9\x9e" + value + "\xa7" + "comment"), "u8:utf8"),
+            "0x00000008\tu8:utf8\t158\t" + value + "\n");
+}
+
 // Several shapes search at once; the report goes by offset, and by the order of the shapes where
 // two strings start at one byte.
 TEST(ShapeFinder, ReportsInTheOrderOfOffsetsThenShapes) {
@@ -151,6 +184,49 @@ TEST(ShapeFinder, ALongRunIsReadOnce) {
   std::snprintf(head, sizeof head, "0x%08llx\tu32le:utf16le:bytes\t%u\t",
                 static_cast<unsigned long long>(at), 0x00200020u);
   EXPECT_EQ(report, head + std::string(0x00200020 / 2, ' ') + "\n");
+  EXPECT_LE(read.load(), 8 * hex.size());
+}
+
+// Many strings inside one another, each ending a character short of the run's end, so that none
+// is inside running text: each is looked through for marks of another alphabet, and the text is
+// still read on once, rather than once for each string.
+TEST(ShapeFinder, StringsThatEndTogetherAreReadOnce) {
+  // At each even byte, a 2-byte count that ends its string at `last` - 1, where both its bytes are
+  // printable; two letters where not.
+  const std::uint64_t last = 0x7003;  // where the 01 is
+  std::string hex;
+  for (std::uint64_t p = 0; p + 2 < last; p += 2) {
+    const std::uint64_t count = last - 3 - p;
+    const unsigned low = count & 0xFF, high = count >> 8 & 0xFF;
+    char pair[8];
+    if (count >= 0x2020 && isPrintable(low) && isPrintable(high)) {
+      std::snprintf(pair, sizeof pair, "%02x%02x", low, high);
+    } else {
+      std::snprintf(pair, sizeof pair, "6161");
+    }
+    hex += pair;
+  }
+  hex += "6101";
+  const auto reportWith = [&hex](std::uint64_t reach, std::atomic<std::uint64_t>& read) {
+    Tuning tuning = test::fine(1 << 12, false);
+    tuning.reach = reach;
+    Dump dump = Dump::ofText(std::make_unique<test::StringText>(hex, read, 8 * hex.size()),
+                             hex.size(), ReadAs::Dump, tuning);
+    StringQuery query;
+    query.minCount = 1;
+    query.shapes = *parseShapes("u16le:utf8", nullptr);
+    std::string report;
+    const Result result = dump.strings(query, [&report](std::string_view block) {
+      report.append(block);
+      return true;
+    });
+    EXPECT_TRUE(result.ok());
+    return report;
+  };
+  std::atomic<std::uint64_t> read{0}, readWhole{0};
+  const std::string whole = reportWith(1 << 20, readWhole);  // the window holds every string
+  EXPECT_NE(whole, "");
+  EXPECT_EQ(reportWith(1 << 10, read), whole);  // every string is checked past the window
   EXPECT_LE(read.load(), 8 * hex.size());
 }
 
@@ -243,7 +319,7 @@ TEST(ShapeFinder, ASecondCoreChangesNothing) {
   EXPECT_THROW(walkDump(source, receiver, {1 << 16, 1024}, &failing), std::bad_alloc);
 }
 
-// Whether a string sits inside running text is told from the units before its count: up to five
+// Whether a string sits inside running text is told from the units before its count: up to seven
 // bytes before a position the search has yet to decide, where it may have waited for more bytes
 // while the window dropped what came before. Along UTF-16 blanks every position waits for a count
 // of 8192 units; blocks of every size put the window's drops at every distance from it.

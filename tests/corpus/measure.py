@@ -17,13 +17,6 @@ import truth  # noqa: E402
 
 MIN = 4
 RECALL, PRECISION = 0.99, 0.90
-# Where the search falls short of those, the figures it holds to: strings of one-byte counts among
-# text, where a string and a piece of another read alike (see the README's "Strings").
-FLOORS = {
-    ("MessagePack", "u8:utf8"): (0.985, 0.90),
-    ("Python .pyc", "u8:ascii"): (0.98, 0.96),
-    ("u8-utf8", "u8:utf8"): (0.98, 0.98),
-}
 
 
 def characters(chars, body):
@@ -112,8 +105,7 @@ def main():
     for (fmt, shape), (true, got, hits, theirs, their_hits, applies) in sorted(totals.items()):
         recall = hits / true if true else 1.0
         precision = hits / got if got else 1.0
-        least_recall, least_precision = FLOORS.get((fmt, shape), (RECALL, PRECISION))
-        bad = recall < least_recall or precision < least_precision
+        bad = recall < RECALL or precision < PRECISION
         failed = failed or bad
         other = ("%6.1f%% %6.1f%%" % (100 * their_hits / true if true else 100,
                                        100 * their_hits / theirs if theirs else 100)

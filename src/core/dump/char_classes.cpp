@@ -32,4 +32,17 @@ std::size_t utf8CharLength(const std::uint8_t* bytes, std::size_t available) {
   return length;
 }
 
+bool isScriptMark(std::uint32_t codePoint) {
+  // The nonspacing and enclosing marks of U+0370 to U+07FF, from the Unicode Character Database.
+  static constexpr std::uint16_t kMarks[][2] = {
+      {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2}, {0x05C4, 0x05C5},
+      {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670}, {0x06D6, 0x06DC},
+      {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0711, 0x0711}, {0x0730, 0x074A},
+      {0x07A6, 0x07B0}, {0x07EB, 0x07F3}, {0x07FD, 0x07FD}};
+  for (const auto& range : kMarks) {
+    if (codePoint >= range[0] && codePoint <= range[1]) return true;
+  }
+  return false;
+}
+
 }  // namespace hexnote

@@ -26,6 +26,11 @@ constexpr bool isContinuation(std::uint8_t value) { return (value & 0xC0) == 0x8
 // (C0, DEL or C1); otherwise 0. A character cut short by `available` is 0 too.
 std::size_t utf8CharLength(const std::uint8_t* bytes, std::size_t available);
 
+// Whether a code point is a combining mark of one of the alphabets from U+0370 to U+07FF
+// (Cyrillic, Hebrew, Arabic, Syriac, Thaana, NKo). Such a mark belongs to a letter of its own
+// alphabet: real text never puts one directly after an ASCII character.
+bool isScriptMark(std::uint32_t codePoint);
+
 // Writes the UTF-8 of `unit` (a printable unit: REQUIRES isPrintableUnit) at `out`; returns how
 // many bytes.
 inline std::size_t putUnitAsUtf8(std::uint16_t unit, char* out) {

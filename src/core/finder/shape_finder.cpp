@@ -41,6 +41,42 @@ std::uint64_t goodUnits(const DumpWindow& window, Unit unit, std::uint64_t x) {
   return 0;
 }
 
+// The length of the good unit (or, for UTF-8, character) at x, 0 for a bad or missing one, with
+// the bytes `at` gives.
+template <typename ByteAt>
+std::uint64_t goodLength(Unit unit, std::uint64_t x, ByteAt at) {
+  const int first = at(x);
+  if (first == BytesAhead::kMissing) return 0;
+  switch (unit) {
+    case Unit::Ascii:
+      return isPrintable(static_cast<std::uint8_t>(first)) ? 1 : 0;
+    case Unit::Utf16Le:
+    case Unit::Utf16Be: {
+      const int second = at(x + 1);
+      if (second == BytesAhead::kMissing) return 0;
+      const auto unitValue = static_cast<std::uint16_t>(
+          unit == Unit::Utf16Le ? first | second << 8 : first << 8 | second);
+      return isPrintableUnit(unitValue) ? 2 : 0;
+    }
+    case Unit::Utf8: {
+      // Only the bytes the lead says the character has, so that reading ahead only goes forward.
+      std::uint8_t bytes[4] = {static_cast<std::uint8_t>(first), 0, 0, 0};
+      const std::size_t length = bytes[0] < 0x80   ? 1
+                                 : bytes[0] < 0xE0 ? 2
+                                 : bytes[0] < 0xF0 ? 3
+                                                   : 4;
+      std::size_t available = 1;
+      for (; available < length; ++available) {
+        const int byte = at(x + available);
+        if (byte == BytesAhead::kMissing) break;
+        bytes[available] = static_cast<std::uint8_t>(byte);
+      }
+      return utf8CharLength(bytes, available);
+    }
+  }
+  return 0;
+}
+
 // The low `bits` bits set, for 1 <= bits <= 64.
 std::uint64_t lowBits(std::uint64_t bits) { return ~std::uint64_t{0} >> (64 - bits); }
 
@@ -49,12 +85,16 @@ constexpr std::uint64_t kEveryOther = 0x5555555555555555u;  // bits 0, 2, 4, ...
 // Positions are tried 64 at a time.
 constexpr std::uint64_t kSpan = 64;
 
-// How many bytes of text on each side of a string of 8-bit characters make it a piece of running
-// text rather than a string.
-constexpr std::uint64_t kTextAround = 2;
+// How many units of text before a string's count, and after the string, make it a piece of
+// running text rather than a string. One more before than after: formats put a string's count
+// after a tag, itself after the last byte of the item before (marshal's `Nz&`), so that a count
+// with two printable bytes before it is common among strings that stand alone, and three far
+// rarer; inside running text, three are as common as two.
+constexpr std::uint64_t kTextBefore = 3;
+constexpr std::uint64_t kTextAfter = 2;
 
 // How far past a string the search looks: the unit after it, and the text around it.
-constexpr std::uint64_t kAfter = 2 * kTextAround;
+constexpr std::uint64_t kAfter = 2 * kTextAfter;
 
 }  // namespace
 
@@ -109,7 +149,8 @@ struct ShapeFinder::Search {
         width(s.count->width),
         varint(s.count->varint),
         bigEndian(s.count->bigEndian),
-        far(w) {}
+        far(w),
+        marks(w) {}
 
   // Takes the positions of `starts` (bit b for position i + b) from its cursor on, in order, up to
   // `stop`. False when one must wait for more bytes: the cursor is then at it.
@@ -132,8 +173,9 @@ struct ShapeFinder::Search {
   // Decides position p: Found with the string that starts there, and whether its run of
   // characters ends with it.
   ShapeStep decide(std::uint64_t p, FoundString& candidate, bool& endsRun);
-  // Whether a string sits inside running text: text through its count and on both sides.
-  bool insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end);
+  // Whether a string sits inside running text: text through its count and on both sides. `bad` is
+  // the first bad unit from `first` on, or a position at least kTextAfter units past `end`.
+  bool insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end, std::uint64_t bad);
   void accept(const FoundString& string) { found.push_back(string); }
   // Whether a string that ends at `end` ends inside a word: a letter or digit on both sides.
   bool endsInWord(std::uint64_t end) {
@@ -143,6 +185,17 @@ struct ShapeFinder::Search {
              (byte >= 'a' && byte <= 'z') || (unit == Unit::Utf8 && byte >= 0x80);
     };
     return letter(end - 1) && letter(end);
+  }
+
+  // Whether the run of characters from `end` on stops within kTextAfter characters.
+  bool runEndsSoon(std::uint64_t end) {
+    std::uint64_t x = end;
+    for (std::uint64_t k = 0; k <= kTextAfter; ++k) {
+      const std::uint64_t length = goodLength(unit, x, [&](std::uint64_t y) { return byteAt(y); });
+      if (length == 0) return true;
+      x += unit == Unit::Utf8 ? length : stride;
+    }
+    return false;
   }
 
   // Bit b set when the unit that starts at x + b is one a string may hold, as far as it is known.
@@ -164,7 +217,9 @@ struct ShapeFinder::Search {
   // Whether bytes [first, end), all of them parts of good characters, are whole characters.
   bool wholeCharacters(std::uint64_t first, std::uint64_t end);
   // The length of the good unit (or, for UTF-8, character) at x, 0 for a bad or missing one.
-  std::uint64_t goodAt(std::uint64_t x, std::unique_ptr<BytesAhead>& ahead) const;
+  std::uint64_t goodAt(std::uint64_t x, std::unique_ptr<BytesAhead>& ahead) const {
+    return goodLength(unit, x, [&](std::uint64_t y) { return byteAt(y, ahead); });
+  }
 
   // Reads the count at p: its value and how many bytes it takes. False when it is not one a
   // string may have (a varint too long, or not in its shortest form, or past 32 bits).
@@ -184,6 +239,31 @@ struct ShapeFinder::Search {
     std::unique_ptr<BytesAhead> ahead_;
   };
 
+  // Answers "where is the first mark of another alphabet right after an ASCII byte, from `from`
+  // on?" for the characters of UTF-8 strings: such characters are not text, but a string's count
+  // and what comes before it read as characters (in MessagePack, a one-byte header, the 0xD9 of a
+  // str8 and its count). Positions asked about hardly move back, so that where strings end
+  // together, each byte is looked at once rather than once for each string.
+  class MarkTrack {
+   public:
+    explicit MarkTrack(const DumpWindow& window) : far_(window) {}
+    // The first x from `from` on where a mark starts after an ASCII byte, or a position at or
+    // past `limit`. REQUIRES: from - 1 and limit + 1 are within the dump
+    std::uint64_t firstMark(Search& search, std::uint64_t from, std::uint64_t limit);
+
+   private:
+    bool markAt(Search& search, std::uint64_t x);
+    int byte(Search& search, std::uint64_t x) {
+      if (x < search.window.end()) return search.window.value(x);
+      return search.window.ended() ? BytesAhead::kMissing : far_.at(x);
+    }
+    // No mark starts in [from_, scanned_); one starts at scanned_ when found_ is set.
+    std::uint64_t from_ = 0;
+    std::uint64_t scanned_ = 0;
+    bool found_ = false;
+    FarBytes far_;  // its own, reading on as the track does
+  };
+
   DumpWindow& window;
   const StringShape& shape;
   std::uint64_t reach;
@@ -200,7 +280,9 @@ struct ShapeFinder::Search {
   // whether it ends inside a word.
   std::optional<FoundString> pending;
   bool pendingInWord = false;
+  bool pendingNearRunEnd = false;
   FarBytes far;  // for the checks, which may be asked about bytes past the window
+  MarkTrack marks;
 };
 
 namespace {
@@ -454,9 +536,11 @@ bool ShapeFinder::Search::take(std::uint64_t i, std::uint64_t starts, std::uint6
     if (pending) {
       // A candidate inside the one that waits: the earlier one took the later one's count for
       // characters when it ends inside a word and the later one's count is among its first
-      // bytes, or when the later one ends its run.
+      // bytes, or when the later one ends its run and the earlier one ends more than
+      // kTextAfter characters before that (a string followed by a tag and a byte of the next
+      // item ends that close to its run's end, and a piece of it that ends the run is chance).
       const bool near = candidate.offset < pending->first + 3;
-      if (!(pendingInWord && near) && !endsRun) continue;
+      if (!(pendingInWord && near) && !(endsRun && !pendingNearRunEnd)) continue;
       pending.reset();
     }
     // Characters of two bytes are rarely taken for others: the string stands.
@@ -469,6 +553,7 @@ bool ShapeFinder::Search::take(std::uint64_t i, std::uint64_t starts, std::uint6
     // taken for one: it waits for what starts inside it.
     pending = candidate;
     pendingInWord = endsInWord(candidate.first + candidate.length);
+    pendingNearRunEnd = runEndsSoon(candidate.first + candidate.length);
   }
   cursor = std::max(cursor, stop);
   if (pending && cursor >= pending->first + pending->length) {
@@ -501,40 +586,6 @@ bool ShapeFinder::Search::readCount(std::uint64_t p, std::uint64_t& count,
     }
   }
   return false;  // more than five bytes
-}
-
-std::uint64_t ShapeFinder::Search::goodAt(std::uint64_t x,
-                                          std::unique_ptr<BytesAhead>& ahead) const {
-  const int first = byteAt(x, ahead);
-  if (first == BytesAhead::kMissing) return 0;
-  switch (unit) {
-    case Unit::Ascii:
-      return isPrintable(static_cast<std::uint8_t>(first)) ? 1 : 0;
-    case Unit::Utf16Le:
-    case Unit::Utf16Be: {
-      const int second = byteAt(x + 1, ahead);
-      if (second == BytesAhead::kMissing) return 0;
-      const auto unitValue = static_cast<std::uint16_t>(
-          unit == Unit::Utf16Le ? first | second << 8 : first << 8 | second);
-      return isPrintableUnit(unitValue) ? 2 : 0;
-    }
-    case Unit::Utf8: {
-      // Only the bytes the lead says the character has, so that reading ahead only goes forward.
-      std::uint8_t bytes[4] = {static_cast<std::uint8_t>(first), 0, 0, 0};
-      const std::size_t length = bytes[0] < 0x80   ? 1
-                                 : bytes[0] < 0xE0 ? 2
-                                 : bytes[0] < 0xF0 ? 3
-                                                   : 4;
-      std::size_t available = 1;
-      for (; available < length; ++available) {
-        const int byte = byteAt(x + available, ahead);
-        if (byte == BytesAhead::kMissing) break;
-        bytes[available] = static_cast<std::uint8_t>(byte);
-      }
-      return utf8CharLength(bytes, available);
-    }
-  }
-  return 0;
 }
 
 std::uint64_t ShapeFinder::Search::Track::firstBad(Search& search, std::uint64_t from,
@@ -584,6 +635,47 @@ bool ShapeFinder::Search::wholeCharacters(std::uint64_t first, std::uint64_t end
   return lead + utf8CharLength(last + (lead - from), static_cast<std::size_t>(end - lead)) == end;
 }
 
+std::uint64_t ShapeFinder::Search::MarkTrack::firstMark(Search& search, std::uint64_t from,
+                                                        std::uint64_t limit) {
+  // A varint's count may put a string's first character up to four bytes before the last one
+  // asked about: those few are looked at apart.
+  for (; from < from_ && from < limit; ++from) {
+    if (markAt(search, from)) return from;
+  }
+  if (from > from_) {
+    from_ = from;
+    if (scanned_ < from) {
+      scanned_ = from;
+      found_ = false;
+    }
+  }
+  if (found_) return scanned_;
+  const DumpWindow& window = search.window;
+  while (scanned_ < limit) {
+    // Printable ASCII, the most of most strings, 64 bytes at a time where the window holds them.
+    if (scanned_ + kSpan <= std::min(limit, window.end()) &&
+        window.printableBits(scanned_) == ~std::uint64_t{0}) {
+      scanned_ += kSpan;
+      continue;
+    }
+    if (markAt(search, scanned_)) {
+      found_ = true;
+      return scanned_;
+    }
+    ++scanned_;
+  }
+  return scanned_;
+}
+
+bool ShapeFinder::Search::MarkTrack::markAt(Search& search, std::uint64_t x) {
+  // The marks are characters of two bytes, their leads 0xD2 to 0xDF.
+  const int lead = byte(search, x);
+  if (lead < 0xD2 || lead > 0xDF || byte(search, x - 1) >= 0x80) return false;
+  const int second = byte(search, x + 1);
+  return second != BytesAhead::kMissing &&
+         isScriptMark(static_cast<std::uint32_t>((lead & 0x1F) << 6 | (second & 0x3F)));
+}
+
 ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, bool& endsRun) {
   std::uint64_t count = 0;
   std::uint64_t taken = 0;
@@ -596,17 +688,24 @@ ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, b
   // beyond, the track reads ahead.
   if (bounds.ended && end > bounds.loaded) return ShapeStep::Nothing;
   if (!bounds.ended && end + kAfter > known() && end - p <= reach) return ShapeStep::Wait;
-  // Every unit good; whether the one after is, too.
-  const std::uint64_t bad = tracks[first % stride].firstBad(*this, first, end + stride);
+  // Every unit good; whether the ones after are, too. The checks that read bytes around the end
+  // come after those that need not: where the end is past the window, each string that gets
+  // that far may have the text read on to its end, and most never do.
+  const std::uint64_t bad =
+      tracks[first % stride].firstBad(*this, first, end + kTextAfter * stride);
   if (bad < end) return ShapeStep::Nothing;
+  if (insideText(p, first, end, bad)) return ShapeStep::Nothing;
   if (unit == Unit::Utf8 && !wholeCharacters(first, end)) return ShapeStep::Nothing;
-  if (insideText(p, first, end)) return ShapeStep::Nothing;
+  if (unit == Unit::Utf8 && marks.firstMark(*this, first + 1, end - 1) < end - 1) {
+    return ShapeStep::Nothing;
+  }
   candidate = {p, &shape, static_cast<std::uint32_t>(count), first, end - first};
   endsRun = bad == end;
   return ShapeStep::Found;
 }
 
-bool ShapeFinder::Search::insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end) {
+bool ShapeFinder::Search::insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end,
+                                     std::uint64_t bad) {
   // Text (characters, and the blanks and line ends between its lines) runs through the count and
   // on both sides: a "count" that is a letter of running text, and as many letters after it.
   const auto isText = [&](std::uint64_t x) {
@@ -623,14 +722,16 @@ bool ShapeFinder::Search::insideText(std::uint64_t p, std::uint64_t first, std::
     if (unit != Unit::Utf8 || byte < 0x80) return isPrintable(static_cast<std::uint8_t>(byte));
     return x >= known() || (window.bits(ByteClass::Utf8, x) & 1) != 0;
   };
-  // The units that hold the count's bytes, and as many again before them.
-  const std::uint64_t before = ((first - p + stride - 1) / stride + kTextAround) * stride;
+  // The units that hold the count's bytes, and kTextBefore before them.
+  const std::uint64_t before = ((first - p + stride - 1) / stride + kTextBefore) * stride;
   if (first < before) return false;
   assert(first - before + kLooksBack >= p);
   for (std::uint64_t x = first - before; x < first; x += stride) {
     if (!isText(x)) return false;
   }
-  for (std::uint64_t x = end; x < end + kTextAround * stride; x += stride) {
+  // Good units are text: only where the run ends within those after the string are they read.
+  if (bad >= end + kTextAfter * stride) return true;
+  for (std::uint64_t x = end; x < end + kTextAfter * stride; x += stride) {
     if (!isText(x)) return false;
   }
   return true;

@@ -33,8 +33,8 @@ class ShapeFinder {
   ~ShapeFinder();
 
   // How many bytes before a position it has yet to decide a search may read: whether a string
-  // sits inside running text is told from the units that hold its count and two before them.
-  static constexpr std::uint64_t kLooksBack = 5;
+  // sits inside running text is told from the units that hold its count and three before them.
+  static constexpr std::uint64_t kLooksBack = 7;
 
   // The byte classes the window must keep for the shapes' searches.
   static ByteClasses classesFor(const std::vector<const StringShape*>& shapes);
