@@ -650,11 +650,11 @@ std::uint64_t ShapeFinder::Search::MarkTrack::firstMark(Search& search, std::uin
     }
   }
   if (found_) return scanned_;
-  const DumpWindow& window = search.window;
+  const DumpWindow& held = search.window;
   while (scanned_ < limit) {
     // Printable ASCII, the most of most strings, 64 bytes at a time where the window holds them.
-    if (scanned_ + kSpan <= std::min(limit, window.end()) &&
-        window.printableBits(scanned_) == ~std::uint64_t{0}) {
+    if (scanned_ + kSpan <= std::min(limit, held.end()) &&
+        held.printableBits(scanned_) == ~std::uint64_t{0}) {
       scanned_ += kSpan;
       continue;
     }
