@@ -22,11 +22,12 @@ namespace hexnote {
 namespace {
 
 // The report of the strings of `shapes` (comma-separated) in the bytes `hex`, one character or
-// more, cut into blocks of `textBlock` characters of text.
-std::string reportOf(const std::string& hex, const std::string& shapes,
-                     std::size_t textBlock = 1 << 16) {
-  Dump dump = Dump::ofText(std::make_unique<test::StringText>(hex), hex.size(), ReadAs::Dump,
-                           test::fine(textBlock, false));
+// more, as the walk gives it with `tuning`; what is read of the text is counted in `read`, and
+// reading fails past 8 times the text.
+std::string countedReport(const std::string& hex, const std::string& shapes, const Tuning& tuning,
+                          std::atomic<std::uint64_t>& read) {
+  Dump dump = Dump::ofText(std::make_unique<test::StringText>(hex, read, 8 * hex.size()),
+                           hex.size(), ReadAs::Dump, tuning);
   StringQuery query;
   query.minCount = 1;
   query.shapes = *parseShapes(shapes, nullptr);
@@ -37,6 +38,13 @@ std::string reportOf(const std::string& hex, const std::string& shapes,
   });
   EXPECT_TRUE(result.ok());
   return report;
+}
+
+// The same, cut into blocks of `textBlock` characters of text.
+std::string reportOf(const std::string& hex, const std::string& shapes,
+                     std::size_t textBlock = 1 << 16) {
+  std::atomic<std::uint64_t> read{0};
+  return countedReport(hex, shapes, test::fine(textBlock, false), read);
 }
 
 TEST(ShapeFinder, TakesAndRefusesAtTheEdges) {
@@ -167,17 +175,8 @@ TEST(ShapeFinder, ALongRunIsReadOnce) {
   for (int k = 0; k < 1100000; ++k) hex += "2000";
   hex += "01";
   std::atomic<std::uint64_t> read{0};
-  Dump dump = Dump::ofText(std::make_unique<test::StringText>(hex, read, 8 * hex.size()),
-                           hex.size(), ReadAs::Dump, test::fine(1 << 16, false));
-  StringQuery query;
-  query.minCount = 1;
-  query.shapes = *parseShapes("u32le:utf16le:bytes", nullptr);
-  std::string report;
-  const Result result = dump.strings(query, [&report](std::string_view block) {
-    report.append(block);
-    return true;
-  });
-  EXPECT_TRUE(result.ok());
+  const std::string report =
+      countedReport(hex, "u32le:utf16le:bytes", test::fine(1 << 16, false), read);
   const std::uint64_t last = 16 + 2200000;  // where the 01 is
   const std::uint64_t at = last - 2 - 0x00200020 - 4;
   char head[64];
@@ -210,18 +209,7 @@ TEST(ShapeFinder, StringsThatEndTogetherAreReadOnce) {
   const auto reportWith = [&hex](std::uint64_t reach, std::atomic<std::uint64_t>& read) {
     Tuning tuning = test::fine(1 << 12, false);
     tuning.reach = reach;
-    Dump dump = Dump::ofText(std::make_unique<test::StringText>(hex, read, 8 * hex.size()),
-                             hex.size(), ReadAs::Dump, tuning);
-    StringQuery query;
-    query.minCount = 1;
-    query.shapes = *parseShapes("u16le:utf8", nullptr);
-    std::string report;
-    const Result result = dump.strings(query, [&report](std::string_view block) {
-      report.append(block);
-      return true;
-    });
-    EXPECT_TRUE(result.ok());
-    return report;
+    return countedReport(hex, "u16le:utf8", tuning, read);
   };
   std::atomic<std::uint64_t> read{0}, readWhole{0};
   const std::string whole = reportWith(1 << 20, readWhole);  // the window holds every string
