@@ -114,8 +114,11 @@ class FarBytes {
  public:
   explicit FarBytes(const DumpWindow& window) : window_(window) {}
 
-  // The byte at x, past the window: kMissing past the end of the dump or when the read failed.
+  // The byte at x, from the window or past it: kMissing past the end of the dump or when the read
+  // failed.
   int at(std::uint64_t x) {
+    if (x < window_.end()) return window_.value(x);
+    if (window_.ended()) return BytesAhead::kMissing;
     Kept& kept = kept_[x % kKept];
     if (kept.position == x) return kept.value;
     if (!reader_ || reader_->position() > x || reader_->position() < window_.end()) {
@@ -202,11 +205,7 @@ struct ShapeFinder::Search {
   std::uint64_t goodBits(std::uint64_t x) const { return goodUnits(window, unit, x); }
 
   // The byte at x, from the window or past it.
-  int byteAt(std::uint64_t x) {
-    if (x < window.end()) return window.value(x);
-    if (window.ended()) return BytesAhead::kMissing;
-    return far.at(x);
-  }
+  int byteAt(std::uint64_t x) { return far.at(x); }
   // The byte at x, from the window or read ahead of it. REQUIRES: x only grows, past the window
   int byteAt(std::uint64_t x, std::unique_ptr<BytesAhead>& ahead) const {
     if (x < window.end()) return window.value(x);
@@ -252,11 +251,7 @@ struct ShapeFinder::Search {
     std::uint64_t firstMark(Search& search, std::uint64_t from, std::uint64_t limit);
 
    private:
-    bool markAt(Search& search, std::uint64_t x);
-    int byte(Search& search, std::uint64_t x) {
-      if (x < search.window.end()) return search.window.value(x);
-      return search.window.ended() ? BytesAhead::kMissing : far_.at(x);
-    }
+    bool markAt(std::uint64_t x);
     // No mark starts in [from_, scanned_); one starts at scanned_ when found_ is set.
     std::uint64_t from_ = 0;
     std::uint64_t scanned_ = 0;
@@ -640,7 +635,7 @@ std::uint64_t ShapeFinder::Search::MarkTrack::firstMark(Search& search, std::uin
   // A varint's count may put a string's first character up to four bytes before the last one
   // asked about: those few are looked at apart.
   for (; from < from_ && from < limit; ++from) {
-    if (markAt(search, from)) return from;
+    if (markAt(from)) return from;
   }
   if (from > from_) {
     from_ = from;
@@ -658,7 +653,7 @@ std::uint64_t ShapeFinder::Search::MarkTrack::firstMark(Search& search, std::uin
       scanned_ += kSpan;
       continue;
     }
-    if (markAt(search, scanned_)) {
+    if (markAt(scanned_)) {
       found_ = true;
       return scanned_;
     }
@@ -667,11 +662,11 @@ std::uint64_t ShapeFinder::Search::MarkTrack::firstMark(Search& search, std::uin
   return scanned_;
 }
 
-bool ShapeFinder::Search::MarkTrack::markAt(Search& search, std::uint64_t x) {
+bool ShapeFinder::Search::MarkTrack::markAt(std::uint64_t x) {
   // The marks are characters of two bytes, their leads 0xD2 to 0xDF.
-  const int lead = byte(search, x);
-  if (lead < 0xD2 || lead > 0xDF || byte(search, x - 1) >= 0x80) return false;
-  const int second = byte(search, x + 1);
+  const int lead = far_.at(x);
+  if (lead < 0xD2 || lead > 0xDF || far_.at(x - 1) >= 0x80) return false;
+  const int second = far_.at(x + 1);
   return second != BytesAhead::kMissing &&
          isScriptMark(static_cast<std::uint32_t>((lead & 0x1F) << 6 | (second & 0x3F)));
 }
