@@ -11,10 +11,10 @@
 namespace hexnote {
 namespace {
 
-// Every way of classifying characters: on a machine with AVX2, the 16-character path is reached
-// only by asking for it.
-constexpr FilterPath kFilterPaths[] = {FilterPath::Fastest, FilterPath::Chunks16,
-                                       FilterPath::OneByOne};
+// Every way of classifying characters: on a machine with wider vectors, the narrower paths are
+// reached only by asking for them.
+constexpr FilterPath kFilterPaths[] = {FilterPath::Fastest, FilterPath::Chunks32,
+                                       FilterPath::Chunks16, FilterPath::OneByOne};
 
 // The kept characters of one line, before pairing.
 std::string keptOf(std::string_view line, FilterPath path = FilterPath::Fastest) {
@@ -123,8 +123,9 @@ TEST(DigitFilter, SettledDigitsStayAndMayBeDropped) {
   }
 }
 
-// Long stretches of every kind of character, so that both the chunked and the per-character paths
-// meet prefixes, line feeds and comments at every offset, read in blocks of every size.
+// Long stretches of every kind of character, so that the chunked paths of every width and the
+// per-character path meet prefixes, line feeds and comments at every offset, read in blocks of
+// every size.
 TEST(DigitFilter, AgreesWithTheReferenceLoadOnRandomText) {
   std::mt19937 random(7);
   // clang-format off
@@ -138,7 +139,7 @@ TEST(DigitFilter, AgreesWithTheReferenceLoadOnRandomText) {
     const int parts = static_cast<int>(random() % 120);
     for (int k = 0; k < parts; ++k) text += pieces[random() % (round % 3 == 0 ? 17 : 19)];
     const std::string expected = reference::loadText(text).digits;
-    const std::size_t block = 1 + random() % 70;
+    const std::size_t block = 1 + random() % 140;
     // Counting keeps what filtering keeps, and settles no more than filtering would, whichever
     // path classifies the characters.
     for (const FilterPath path : kFilterPaths) {

@@ -312,11 +312,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string listing = hexnote::reference::listingText(dump);
 
   constexpr hexnote::FilterPath kPaths[] = {
-      hexnote::FilterPath::Fastest, hexnote::FilterPath::Chunks16, hexnote::FilterPath::OneByOne};
+      hexnote::FilterPath::Fastest, hexnote::FilterPath::Chunks32, hexnote::FilterPath::Chunks16,
+      hexnote::FilterPath::OneByOne};
   // Threads for some inputs only: starting them would otherwise be most of what is fuzzed.
   const hexnote::Tuning settings =
       hexnote::test::fine(size == 0 ? 1 : 1 + data[0] % 64, size >= 2 && data[1] % 8 == 1,
-                          kPaths[size < 2 ? 0 : data[1] % 3]);
+                          kPaths[size < 2 ? 0 : data[1] % 4]);
   hexnote::Outcome outcome = hexnote::Outcome::ReadError;
   require(hexnote::test::streamListing(text, settings, &outcome) == listing &&
               outcome == hexnote::Outcome::Done,

@@ -120,13 +120,25 @@ struct PackTable {
 };
 constexpr PackTable kPack;
 
-// A chunk's characters as bits, bit k for its character k.
+// A chunk's characters as bits, bit k for its character k: 32 or 64 of them.
+template <typename Mask>
 struct ChunkBits {
-  std::uint32_t lineEnds;  // line feeds, and '#'s, which the chunked paths do not take
-  std::uint32_t kept;
-  std::uint32_t zeros;
-  std::uint32_t exes;
+  Mask lineEnds;  // line feeds, and '#'s, which the chunked paths do not take
+  Mask kept;
+  Mask zeros;
+  Mask exes;
 };
+
+inline unsigned countOf(std::uint32_t bits) {
+  return static_cast<unsigned>(__builtin_popcount(bits));
+}
+inline unsigned countOf(std::uint64_t bits) {
+  return static_cast<unsigned>(__builtin_popcountll(bits));
+}
+inline std::uint32_t highestOf(std::uint32_t bits) { return 1u << (31 - __builtin_clz(bits)); }
+inline std::uint64_t highestOf(std::uint64_t bits) {
+  return std::uint64_t{1} << (63 - __builtin_clzll(bits));
+}
 
 // Which characters of a chunk of `width` are kept, and where: the chunk's part of the per-character
 // loop below, done on bits. An x right after a 0 goes, and so does that 0; a 0 that ended the
@@ -134,22 +146,23 @@ struct ChunkBits {
 // the chunk with an odd number of kept characters loses its last one. Moves `at` (where the kept
 // characters go) and `line` (where the current line's start) as the loop would.
 // REQUIRES: the chunk holds no '#'
-inline std::uint32_t keptOfChunk(const ChunkBits& bits, unsigned width, std::size_t& at,
-                                 std::size_t& line, bool& afterZero) {
-  const std::uint32_t prefixEx = bits.exes & (bits.zeros << 1 | (afterZero ? 1u : 0u));
-  const std::uint32_t prefixZero = bits.zeros & (bits.exes >> 1);
+template <typename Mask>
+inline Mask keptOfChunk(const ChunkBits<Mask>& bits, unsigned width, std::size_t& at,
+                        std::size_t& line, bool& afterZero) {
+  const Mask prefixEx = bits.exes & (bits.zeros << 1 | Mask{afterZero ? 1u : 0u});
+  const Mask prefixZero = bits.zeros & (bits.exes >> 1);
   at -= prefixEx & 1;
-  std::uint32_t keep = bits.kept & ~prefixEx & ~prefixZero;
+  Mask keep = bits.kept & ~prefixEx & ~prefixZero;
   // Only the first line that ends here can have kept characters before the chunk; when its odd
   // last one is among them, it is taken back.
-  std::size_t from = at;     // where the kept characters after the last line feed go
-  std::uint32_t before = 0;  // the characters up to that line feed
-  for (std::uint32_t feeds = bits.lineEnds; feeds != 0; feeds &= feeds - 1) {
-    const std::uint32_t upTo = (feeds & (0u - feeds)) - 1;  // the characters before this one
-    std::uint32_t own = keep & upTo & ~before;
-    if ((from - line + static_cast<unsigned>(__builtin_popcount(own))) % 2 != 0) {
+  std::size_t from = at;  // where the kept characters after the last line feed go
+  Mask before = 0;        // the characters up to that line feed
+  for (Mask feeds = bits.lineEnds; feeds != 0; feeds &= feeds - 1) {
+    const Mask upTo = (feeds & (Mask{0} - feeds)) - 1;  // the characters before this one
+    Mask own = keep & upTo & ~before;
+    if ((from - line + countOf(own)) % 2 != 0) {
       if (own != 0) {
-        const std::uint32_t last = 1u << (31 - __builtin_clz(own));
+        const Mask last = highestOf(own);
         keep &= ~last;
         own &= ~last;
       } else {
@@ -157,7 +170,7 @@ inline std::uint32_t keptOfChunk(const ChunkBits& bits, unsigned width, std::siz
         --from;
       }
     }
-    from += static_cast<unsigned>(__builtin_popcount(own));
+    from += countOf(own);
     line = from;
     before = upTo | (upTo + 1);
   }
@@ -206,7 +219,7 @@ std::size_t filterChunks(const char* p, std::size_t size, char* dst, std::size_t
     const __m128i classes =
         _mm_and_si128(_mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble)),
                       _mm_shuffle_epi8(low, _mm_and_si128(v, nibble)));
-    ChunkBits bits;
+    ChunkBits<std::uint32_t> bits;
     bits.lineEnds = ~bitsOf(_mm_cmpeq_epi8(_mm_and_si128(classes, lineEndBits), none)) & 0xFFFF;
     if (bits.lineEnds != 0 && bitsOf(_mm_cmpeq_epi8(v, hash)) != 0) break;
     bits.kept = ~bitsOf(_mm_cmpeq_epi8(_mm_and_si128(classes, keptBits), none)) & 0xFFFF;
@@ -217,7 +230,7 @@ std::size_t filterChunks(const char* p, std::size_t size, char* dst, std::size_t
       end += packEight(v, keep & 0xFF, dst + end);
       end += packEight(_mm_srli_si128(v, 8), keep >> 8, dst + end);
     } else {
-      end += static_cast<unsigned>(__builtin_popcount(keep));
+      end += countOf(keep);
     }
   }
   return done;
@@ -246,7 +259,7 @@ std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::si
     const __m256i classes = _mm256_and_si256(
         _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)),
         _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)));
-    ChunkBits bits;
+    ChunkBits<std::uint32_t> bits;
     bits.lineEnds = ~bitsOf(_mm256_cmpeq_epi8(_mm256_and_si256(classes, lineEndBits), none));
     if (bits.lineEnds != 0 && bitsOf(_mm256_cmpeq_epi8(v, hash)) != 0) break;
     bits.kept = ~bitsOf(_mm256_cmpeq_epi8(_mm256_and_si256(classes, keptBits), none));
@@ -261,7 +274,7 @@ std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::si
       end += packEight(second, keep >> 16 & 0xFF, dst + end);
       end += packEight(_mm_srli_si128(second, 8), keep >> 24, dst + end);
     } else {
-      end += static_cast<unsigned>(__builtin_popcount(keep));
+      end += countOf(keep);
     }
   }
   return done;
@@ -269,6 +282,49 @@ std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::si
 
 bool canFilterWideChunks() {
   static const bool can = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return can;
+}
+
+// The same, sixty-four characters at a time, where the processor can pack the kept ones with one
+// instruction (AVX-512 VBMI2).
+template <bool kStore>
+HEXNOTE_TARGET("avx512f,avx512bw,avx512vbmi2,popcnt")
+std::size_t filterWidestChunks(const char* p, std::size_t size, char* dst, std::size_t& end,
+                               std::size_t& lineStart, bool& afterZero) {
+  constexpr std::size_t kWidest = 64;
+  const __m512i high = _mm512_broadcast_i32x4(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data())));
+  const __m512i low = _mm512_broadcast_i32x4(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data())));
+  const __m512i nibble = _mm512_set1_epi8(0x0F);
+  const __m512i keptBits = _mm512_set1_epi8(static_cast<char>(kNibbles.bits[kKept]));
+  const __m512i lineEndBits = _mm512_set1_epi8(static_cast<char>(kNibbles.bits[kLineEnd]));
+  const __m512i zero = _mm512_set1_epi8('0'), ex = _mm512_set1_epi8('x'),
+                hash = _mm512_set1_epi8('#');
+  std::size_t done = 0;
+  for (; size - done >= kWidest; done += kWidest) {
+    const __m512i v = _mm512_loadu_si512(p + done);
+    const __m512i classes = _mm512_and_si512(
+        _mm512_shuffle_epi8(high, _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble)),
+        _mm512_shuffle_epi8(low, _mm512_and_si512(v, nibble)));
+    ChunkBits<std::uint64_t> bits;
+    bits.lineEnds = _mm512_test_epi8_mask(classes, lineEndBits);
+    if (bits.lineEnds != 0 && _mm512_cmpeq_epi8_mask(v, hash) != 0) break;
+    bits.kept = _mm512_test_epi8_mask(classes, keptBits);
+    bits.zeros = _mm512_cmpeq_epi8_mask(v, zero);
+    bits.exes = _mm512_cmpeq_epi8_mask(v, ex);
+    const std::uint64_t keep = keptOfChunk(bits, kWidest, end, lineStart, afterZero);
+    // The whole vector is stored: past the kept characters it writes no further than the chunk's
+    // own end, which never runs ahead of its characters.
+    if (kStore) _mm512_storeu_si512(dst + end, _mm512_maskz_compress_epi8(keep, v));
+    end += countOf(keep);
+  }
+  return done;
+}
+
+bool canFilterWidestChunks() {
+  static const bool can = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
   return can;
 }
 #endif
@@ -296,7 +352,7 @@ namespace {
 template <bool kStore>
 void filterText(std::string_view text, char* dst, std::size_t& endRef, std::size_t& lineStartRef,
                 bool& afterZeroRef, bool& inComment, [[maybe_unused]] bool chunked,
-                [[maybe_unused]] bool wide) {
+                [[maybe_unused]] bool wide, [[maybe_unused]] bool widest) {
   const char* p = text.data();
   const char* const stop = p + text.size();
   std::size_t end = endRef;
@@ -314,6 +370,10 @@ void filterText(std::string_view text, char* dst, std::size_t& endRef, std::size
 #ifdef HEXNOTE_CHUNKED_FILTER
       if (chunked) {
 #ifdef HEXNOTE_WIDE_CHUNKED_FILTER
+        if (widest) {
+          p += filterWidestChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end,
+                                          lineStart, afterZero);
+        }
         if (wide) {
           p += filterWideChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
                                         afterZero);
@@ -365,7 +425,16 @@ bool chunksFor(FilterPath path) { return path != FilterPath::OneByOne && canFilt
 
 bool wideChunksFor(FilterPath path) {
 #ifdef HEXNOTE_WIDE_CHUNKED_FILTER
-  return path == FilterPath::Fastest && canFilterWideChunks();
+  return (path == FilterPath::Fastest || path == FilterPath::Chunks32) && canFilterWideChunks();
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+bool widestChunksFor(FilterPath path) {
+#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
+  return path == FilterPath::Fastest && canFilterWidestChunks();
 #else
   (void)path;
   return false;
@@ -374,7 +443,8 @@ bool wideChunksFor(FilterPath path) {
 
 }  // namespace
 
-DigitFilter::DigitFilter(FilterPath path) : chunked_(chunksFor(path)), wide_(wideChunksFor(path)) {}
+DigitFilter::DigitFilter(FilterPath path)
+    : chunked_(chunksFor(path)), wide_(wideChunksFor(path)), widest_(widestChunksFor(path)) {}
 
 void DigitFilter::endLine(std::string& out) {
   if ((out.size() - lineStart_) % 2 != 0) out.pop_back();
@@ -396,15 +466,17 @@ void DigitFilter::feedText(std::string_view text, std::string& out) {
   // The eight bytes past the end give the chunked path room for its whole stores.
   std::size_t end = out.size();
   out.resize(end + text.size() + 8);
-  filterText<true>(text, out.data(), end, lineStart_, afterZero_, inComment_, chunked_, wide_);
+  filterText<true>(text, out.data(), end, lineStart_, afterZero_, inComment_, chunked_, wide_,
+                   widest_);
   out.resize(end);
 }
 
 DigitCounter::DigitCounter(FilterPath path)
-    : chunked_(chunksFor(path)), wide_(wideChunksFor(path)) {}
+    : chunked_(chunksFor(path)), wide_(wideChunksFor(path)), widest_(widestChunksFor(path)) {}
 
 void DigitCounter::feedText(std::string_view text) {
-  filterText<false>(text, nullptr, end_, lineStart_, afterZero_, inComment_, chunked_, wide_);
+  filterText<false>(text, nullptr, end_, lineStart_, afterZero_, inComment_, chunked_, wide_,
+                    widest_);
 }
 
 void DigitCounter::endLine() {

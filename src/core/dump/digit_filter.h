@@ -17,7 +17,8 @@ namespace hexnote {
 enum class FilterPath {
   OneByOne,  // one character at a time
   Chunks16,  // 16 at a time where the processor can (SSSE3), else one by one
-  Fastest,   // 32 at a time where the processor can (AVX2), else as Chunks16
+  Chunks32,  // 32 at a time where the processor can (AVX2), else as Chunks16
+  Fastest,   // 64 at a time where the processor can (AVX-512 with VBMI2), else as Chunks32
 };
 
 // The filter for text that arrives in pieces split anywhere, so that a file of any size, or a line
@@ -49,6 +50,7 @@ class DigitFilter {
   bool inComment_ = false;
   bool chunked_;
   bool wide_;
+  bool widest_;
 };
 
 // The same filter when only how many characters it keeps matters: nothing is stored, so a pass
@@ -71,6 +73,7 @@ class DigitCounter {
   bool inComment_ = false;
   bool chunked_;
   bool wide_;
+  bool widest_;
 };
 
 }  // namespace hexnote
