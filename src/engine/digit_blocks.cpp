@@ -34,13 +34,15 @@ DigitBlocks::DigitBlocks(DigitStream stream, TextSource& aheadText, RunStatus& s
 }
 
 void DigitBlocks::produce(Block& block) {
-  block.digits.assign(tail_);
-  block.failed = !stream_.read(block.digits);
-  const std::size_t settled = stream_.settled(block.digits);
-  tail_.assign(block.digits, settled, std::string::npos);
-  block.digits.resize(settled);
+  const std::size_t room = tail_.size() + stream_.blockSize() + 8;
+  if (block.digits.size() < room) block.digits.resize(room);
+  std::size_t end = tail_.copy(block.digits.data(), tail_.size());
+  block.failed = !stream_.read(block.digits.data(), end);
+  const std::size_t settled = stream_.settled(end);
+  tail_.assign(block.digits, settled, end - settled);
   stream_.forget(settled);
-  block.values.resize(settled / 2);
+  block.count = settled;
+  if (block.values.size() < settled / 2) block.values.resize(settled / 2);
   pairValues(block.digits.data(), settled / 2, block.values.data());
   produced_ += settled / 2;
   block.ended = stream_.ended();
@@ -74,8 +76,8 @@ bool DigitBlocks::next(std::string* digits, std::string& values) {
   } else {
     return false;  // the reader failed or was stopped before this block
   }
-  if (digits != nullptr) digits->append(block->digits);
-  values.append(block->values);
+  if (digits != nullptr) digits->append(block->digits, 0, block->count);
+  values.append(block->values, 0, block->count / 2);
   end_ = std::move(block->end);
   textRead_ = block->textRead;
   ended_ = block->ended;

@@ -44,9 +44,12 @@ class DigitBlocks {
   void stop();
 
  private:
+  // Its strings keep their size from one use to the next, as growing a string clears what it
+  // adds: only their first `count` digits and count / 2 values are the block's.
   struct Block {
     std::string digits;
     std::string values;  // of each byte, worked out on the reading side
+    std::size_t count = 0;
     std::shared_ptr<const StreamPoint> end;
     std::uint64_t textRead = 0;
     bool ended = false;

@@ -24,17 +24,25 @@ DigitStream& DigitStream::operator=(const DigitStream& other) {
 }
 
 bool DigitStream::read(std::string& out) {
+  std::size_t end = out.size();
+  out.resize(end + blockSize_ + 8);
+  const bool read = this->read(out.data(), end);
+  out.resize(end);
+  return read;
+}
+
+bool DigitStream::read(char* out, std::size_t& end) {
   if (ended_) return true;
   if (!block_) block_ = std::make_unique<char[]>(blockSize_);
   const std::int64_t got = source_->readAt(offset_, block_.get(), blockSize_);
   if (got < 0) return false;
   if (got == 0) {
-    filter_.endLine(out);
+    end = filter_.endLine(end);
     ended_ = true;
     return true;
   }
   offset_ += static_cast<std::uint64_t>(got);
-  filter_.feedText(std::string_view(block_.get(), static_cast<std::size_t>(got)), out);
+  end = filter_.feedText(std::string_view(block_.get(), static_cast<std::size_t>(got)), out, end);
   return true;
 }
 

@@ -28,14 +28,18 @@ class DigitStream {
   // Reads the next block of text and appends its digits to `out`; at the end of the text, ends the
   // last line. Returns false when the read failed.
   bool read(std::string& out);
+  // The same into a buffer the caller keeps, which need not be cleared: the digits go to out[end]
+  // on, and `end` moves past them. REQUIRES: room for end + blockSize() + 8 characters
+  bool read(char* out, std::size_t& end);
+  // How many characters of text each read takes at most.
+  std::size_t blockSize() const { return blockSize_; }
 
   // The whole text has been read: every character in `out` is settled.
   bool ended() const { return ended_; }
 
   // How many leading characters of `out` are final (an even number).
-  std::size_t settled(const std::string& out) const {
-    return ended_ ? out.size() : filter_.settled(out);
-  }
+  std::size_t settled(const std::string& out) const { return settled(out.size()); }
+  std::size_t settled(std::size_t end) const { return ended_ ? end : filter_.settled(end); }
 
   // The caller has removed the first `count` characters of `out`.
   // REQUIRES: count is even and count <= settled(out)

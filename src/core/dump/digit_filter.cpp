@@ -446,14 +446,17 @@ bool widestChunksFor(FilterPath path) {
 DigitFilter::DigitFilter(FilterPath path)
     : chunked_(chunksFor(path)), wide_(wideChunksFor(path)), widest_(widestChunksFor(path)) {}
 
-void DigitFilter::endLine(std::string& out) {
-  if ((out.size() - lineStart_) % 2 != 0) out.pop_back();
-  lineStart_ = out.size();
+void DigitFilter::endLine(std::string& out) { out.resize(endLine(out.size())); }
+
+std::size_t DigitFilter::endLine(std::size_t end) {
+  end -= (end - lineStart_) % 2;
+  lineStart_ = end;
   afterZero_ = false;
+  return end;
 }
 
-std::size_t DigitFilter::settled(const std::string& out) const {
-  return settledEnd(out.size(), lineStart_, afterZero_);
+std::size_t DigitFilter::settled(std::size_t end) const {
+  return settledEnd(end, lineStart_, afterZero_);
 }
 
 void DigitFilter::forget(std::size_t count) {
@@ -464,11 +467,14 @@ void DigitFilter::forget(std::size_t count) {
 
 void DigitFilter::feedText(std::string_view text, std::string& out) {
   // The eight bytes past the end give the chunked path room for its whole stores.
-  std::size_t end = out.size();
+  const std::size_t end = out.size();
   out.resize(end + text.size() + 8);
-  filterText<true>(text, out.data(), end, lineStart_, afterZero_, inComment_, chunked_, wide_,
-                   widest_);
-  out.resize(end);
+  out.resize(feedText(text, out.data(), end));
+}
+
+std::size_t DigitFilter::feedText(std::string_view text, char* out, std::size_t end) {
+  filterText<true>(text, out, end, lineStart_, afterZero_, inComment_, chunked_, wide_, widest_);
+  return end;
 }
 
 DigitCounter::DigitCounter(FilterPath path)

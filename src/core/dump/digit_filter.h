@@ -31,14 +31,20 @@ class DigitFilter {
   // Filters the next piece of text: a line feed ends a line, and a '#' starts a comment that runs
   // to the end of its line.
   void feedText(std::string_view text, std::string& out);
+  // The same into a buffer the caller keeps (and need not clear): the kept characters go to
+  // out[end] on; returns where they end. REQUIRES: room for end + text.size() + 8 characters
+  std::size_t feedText(std::string_view text, char* out, std::size_t end);
 
   // Ends the current line, as the end of the text does: drops its last kept character when it kept
   // an odd number, so that a pair never spans two lines.
   void endLine(std::string& out);
+  // The same for a buffer whose characters end at `end`; returns where they end then.
+  std::size_t endLine(std::size_t end);
 
   // How many leading characters of `out` no later text can change: the whole pairs, less a last 0
   // that a next x would take back.
-  std::size_t settled(const std::string& out) const;
+  std::size_t settled(const std::string& out) const { return settled(out.size()); }
+  std::size_t settled(std::size_t end) const;
 
   // The caller has removed the first `count` characters of `out`.
   // REQUIRES: count is even and count <= settled(out)
