@@ -465,6 +465,22 @@ if [ "$sanitized" = false ]; then
     done
     echo "$mode under memory limits (MB:status):$statuses"
   done
+
+  # A * line stands for as many lines as the offsets around it say: 64 MB in five lines of text,
+  # a * line inside and one at the end, are read in the memory of any other dump, and give the
+  # listing of those bytes.
+  {
+    printf '00000000  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |................|\n*\n'
+    printf '02000000  41 41 41 41 41 41 41 41  41 41 41 41 41 41 41 41  |AAAAAAAAAAAAAAAA|\n*\n'
+    printf '04000000\n'
+  } >zeros.hexdump
+  perl -e 'print "00" x 16, "\n" for 1 .. 2097152; print "41" x 16, "\n" for 1 .. 2097152' >zeros.loose
+  expected=$("$tool" --stdout zeros.loose | md5sum)
+  got=$(bash -c "ulimit -v $((100 * 1024)); exec '$tool' --stdout zeros.hexdump" 2>out.txt | md5sum)
+  [ "$got" = "$expected" ] && [ ! -s out.txt ] && ok || bad "a * line of 64 MB in 100 MB: $(cat out.txt)"
+  bash -c "ulimit -v $((100 * 1024)); exec '$tool' --strings zeros.hexdump" >/dev/null 2>out.txt &&
+    [ ! -s out.txt ] && ok || bad "--strings, a * line of 64 MB in 100 MB: $(cat out.txt)"
+  rm -f zeros.hexdump zeros.loose
 fi
 
 echo "$passed passed, $failed failed"

@@ -25,6 +25,7 @@ struct DecodedText::Cursor {
   std::string line;          // a line read in part
   std::uint64_t outAt = 0;   // the offset of out's first character in what the text shows
   std::string out;           // what the text shows from outAt on, decoded and not yet read past
+  bool finished = false;     // the whole text is read, and fits the layout
   bool ended = false;        // everything the text shows is in out
   bool failed = false;
   int error = 0;  // the system's, when the text could not be read
@@ -89,15 +90,20 @@ std::int64_t DecodedText::readAt(std::uint64_t offset, char* buffer, std::size_t
   // Decodes on until what is asked for is at hand, a line at a time; what was decoded before a
   // failure is still had.
   while (cursor.outAt + cursor.out.size() < offset + size && !cursor.ended && !cursor.failed) {
-    if (cursor.decoder.pending()) {
-      cursor.decoder.drain(cursor.out, cursor.out.size() + kAhead);
-      continue;
-    }
-    // What is read and not yet asked for goes: the reader reads on from here.
+    // What is decoded and not asked for goes, also while a * line is drained: it may stand for
+    // gigabytes.
     if (cursor.outAt < offset) {
       const std::uint64_t past = std::min<std::uint64_t>(offset - cursor.outAt, cursor.out.size());
       cursor.out.erase(0, static_cast<std::size_t>(past));
       cursor.outAt += past;
+    }
+    if (cursor.decoder.pending()) {
+      cursor.decoder.drain(cursor.out, cursor.out.size() + kAhead);
+      continue;
+    }
+    if (cursor.finished) {
+      cursor.ended = true;
+      continue;
     }
     if (!chunk) chunk = std::make_unique<char[]>(kChunk);
     const std::int64_t got = text_.readAt(cursor.textAt, chunk.get(), kChunk);
@@ -138,10 +144,8 @@ std::int64_t DecodedText::readAt(std::uint64_t offset, char* buffer, std::size_t
       // A last line without a line feed counts; the end of the text after a line feed is no line.
       if (cursor.line.empty() || fit(cursor.decoder.take(cursor.line))) {
         cursor.line.clear();
-        if (fit(cursor.decoder.finish())) {
-          while (cursor.decoder.pending()) cursor.decoder.drain(cursor.out, ~std::size_t{0});
-          cursor.ended = true;
-        }
+        // What the last lines show is drained as asked for, like the rest.
+        if (fit(cursor.decoder.finish())) cursor.finished = true;
       }
     }
   }

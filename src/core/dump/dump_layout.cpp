@@ -928,6 +928,10 @@ TextVerdict judgeText(std::string_view head, bool whole) {
   std::optional<std::string> taken;  // what the first of them read
   std::uint64_t furthest = 0;
   bool unreadable = false;  // plainly in a layout, and what it shows cannot be told
+  // What a candidate read is compared and its lines counted, and a * line only repeats a line
+  // already read: no more of its repeats than the head's own size is needed, where all of them
+  // could be gigabytes.
+  const std::size_t budget = head.size() + kLongestLayoutLine;
   for (const Layout& candidate : candidates) {
     LayoutDecoder decoder(candidate);
     std::string pairs;
@@ -935,10 +939,10 @@ TextVerdict judgeText(std::string_view head, bool whole) {
     for (const std::string_view line : lines) {
       fits = decoder.take(line);
       if (!fits) break;
-      decoder.drain(pairs, ~std::size_t{0});
+      decoder.drain(pairs, budget);
     }
     if (fits && whole) fits = decoder.finish();
-    if (fits) decoder.drain(pairs, ~std::size_t{0});
+    if (fits) decoder.drain(pairs, budget);
     // Offsets that follow each other tell a dump of offsets; one line alone, only when its offset
     // plainly is one ("0000 05 00" may be a loose dump's bytes).
     if (fits && candidate.kind == LayoutKind::Offsets && !carriesOffsets(firstLine) &&
