@@ -285,6 +285,20 @@ bool canFilterWideChunks() {
   return can;
 }
 
+// The nibble tables once for each 16-byte lane of a 64-byte vector, loaded as they are: a broadcast
+// of one lane draws a false warning of an uninitialized vector from some compilers.
+struct LaneNibbles {
+  std::array<std::uint8_t, 64> high{};
+  std::array<std::uint8_t, 64> low{};
+  constexpr LaneNibbles() {
+    for (std::size_t k = 0; k < 64; ++k) {
+      high[k] = kNibbles.high[k % 16];
+      low[k] = kNibbles.low[k % 16];
+    }
+  }
+};
+constexpr LaneNibbles kLaneNibbles;
+
 // The same, sixty-four characters at a time, where the processor can pack the kept ones with one
 // instruction (AVX-512 VBMI2).
 template <bool kStore>
@@ -292,10 +306,8 @@ HEXNOTE_TARGET("avx512f,avx512bw,avx512vbmi2,popcnt")
 std::size_t filterWidestChunks(const char* p, std::size_t size, char* dst, std::size_t& end,
                                std::size_t& lineStart, bool& afterZero) {
   constexpr std::size_t kWidest = 64;
-  const __m512i high = _mm512_broadcast_i32x4(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data())));
-  const __m512i low = _mm512_broadcast_i32x4(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data())));
+  const __m512i high = _mm512_loadu_si512(kLaneNibbles.high.data());
+  const __m512i low = _mm512_loadu_si512(kLaneNibbles.low.data());
   const __m512i nibble = _mm512_set1_epi8(0x0F);
   const __m512i keptBits = _mm512_set1_epi8(static_cast<char>(kNibbles.bits[kKept]));
   const __m512i lineEndBits = _mm512_set1_epi8(static_cast<char>(kNibbles.bits[kLineEnd]));
