@@ -132,13 +132,15 @@ struct ChunkBits {
 inline unsigned countOf(std::uint32_t bits) {
   return static_cast<unsigned>(__builtin_popcount(bits));
 }
+inline std::uint32_t highestOf(std::uint32_t bits) { return 1u << (31 - __builtin_clz(bits)); }
+#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
 inline unsigned countOf(std::uint64_t bits) {
   return static_cast<unsigned>(__builtin_popcountll(bits));
 }
-inline std::uint32_t highestOf(std::uint32_t bits) { return 1u << (31 - __builtin_clz(bits)); }
 inline std::uint64_t highestOf(std::uint64_t bits) {
   return std::uint64_t{1} << (63 - __builtin_clzll(bits));
 }
+#endif
 
 // Which characters of a chunk of `width` are kept, and where: the chunk's part of the per-character
 // loop below, done on bits. An x right after a 0 goes, and so does that 0; a 0 that ended the
