@@ -26,8 +26,9 @@ inline std::string number(const char* format, unsigned long long value) {
   return text;
 }
 
+// Blanks are spaces and tabs: a tab left at the end of a line typed by hand is set aside too.
 inline std::string withoutTrailingBlanks(std::string line) {
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
   return line;
 }
 
