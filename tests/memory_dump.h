@@ -29,9 +29,14 @@ class MemoryDump : public DumpSource {
     textSize_ = text.size();
   }
 
-  bool next(std::string* digits, std::string& values) override {
+  bool next(std::string* digits, std::string& values, PairCase& letters) override {
     const std::size_t count = std::min(blockBytes_, bytes_->values.size() - taken_);
-    if (digits != nullptr) digits->append(bytes_->digits, 2 * taken_, 2 * count);
+    std::string scratch(count, '\0');
+    letters =
+        joined(letters, pairValues(bytes_->digits.data() + 2 * taken_, count, scratch.data()));
+    if (digits != nullptr && letters == PairCase::Typed) {
+      digits->append(bytes_->digits, 2 * taken_, 2 * count);
+    }
     values.append(bytes_->values, taken_, count);
     taken_ += count;
     return true;

@@ -40,6 +40,54 @@ TEST(PairValue, EqualsStreamExtractionForEveryPair) {
   }
 }
 
+// Pairs of one case are written back from their values alone: the case pairValues tells must be
+// exactly that of the pairs, wherever among them a letter or another character stands.
+TEST(PairValue, TellsTheCaseOfThePairsAndWritesThemBack) {
+  const std::string lower = "00112233445566778899aabbccddeeff0123456789abcdef";  // 24 pairs
+  const std::string upper = "00112233445566778899AABBCCDDEEFF0123456789ABCDEF";
+  const std::string digits = "0011223344556677889900112233445566778899";
+  struct Case {
+    std::string pairs;
+    PairCase letters;
+  };
+  const Case cases[] = {
+      {"", PairCase::Digits},
+      {digits, PairCase::Digits},
+      {lower, PairCase::Lower},
+      {upper, PairCase::Upper},
+      {digits + "0a", PairCase::Lower},           // the one letter among the last pairs
+      {"0A" + digits, PairCase::Upper},           // among the first
+      {lower + "0A", PairCase::Typed},            // a letter of the other case, last
+      {"0A" + lower, PairCase::Typed},            // first
+      {digits + "0x" + digits, PairCase::Typed},  // a character that is no digit
+      {lower + "g0", PairCase::Typed},
+      {"0" + std::string(1, '\0') + lower, PairCase::Typed},
+  };
+  for (const Case& c : cases) {
+    std::string values(c.pairs.size() / 2, '\0');
+    EXPECT_EQ(pairValues(c.pairs.data(), values.size(), values.data()), c.letters) << c.pairs;
+    if (c.letters == PairCase::Typed) continue;
+    std::string written(c.pairs.size(), '\0');
+    writePairs(values.data(), values.size(), c.letters, written.data());
+    EXPECT_EQ(written, c.pairs);
+  }
+  EXPECT_EQ(joined(PairCase::Digits, PairCase::Upper), PairCase::Upper);
+  EXPECT_EQ(joined(PairCase::Lower, PairCase::Digits), PairCase::Lower);
+  EXPECT_EQ(joined(PairCase::Lower, PairCase::Upper), PairCase::Typed);
+  EXPECT_EQ(joined(PairCase::Typed, PairCase::Digits), PairCase::Typed);
+
+  // Every value, in both cases, through the wide path and the rest.
+  std::string every(256, '\0');
+  for (int v = 0; v < 256; ++v) every[static_cast<std::size_t>(v)] = static_cast<char>(v);
+  for (const PairCase letters : {PairCase::Lower, PairCase::Upper}) {
+    std::string written(512, '\0');
+    writePairs(every.data(), 256, letters, written.data());
+    std::string values(256, '\0');
+    EXPECT_EQ(pairValues(written.data(), 256, values.data()), letters);
+    EXPECT_EQ(values, every);
+  }
+}
+
 TEST(PairValue, PairsThatDoNotConvertAreZero) {
   EXPECT_EQ(pairValue('4', 'g'), 4);
   EXPECT_EQ(pairValue('0', 'g'), 0);

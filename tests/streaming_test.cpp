@@ -27,9 +27,13 @@ std::string textOf(const Bytes& bytes, std::mt19937& random) {
   static const char kUpper[] = "0123456789ABCDEF";
   const unsigned layout = random() % 3;
   const char* digits = random() % 4 == 0 ? kUpper : kLower;
+  // Now and then the other case from some byte on: the pairs before must then be had as typed.
+  const std::size_t otherCaseAt = random() % 3 == 0 ? random() % (bytes.size() + 1) : bytes.size();
   std::string text;
   text.reserve(bytes.size() * 6);
-  for (const std::uint8_t byte : bytes) {
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    const std::uint8_t byte = bytes[k];
+    if (k == otherCaseAt) digits = digits == kUpper ? kLower : kUpper;
     if (random() % 500 == 0) {
       text += "0 x ";  // a pair that reads as 0, written back apart
       continue;

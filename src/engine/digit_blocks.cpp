@@ -43,7 +43,7 @@ void DigitBlocks::produce(Block& block) {
   stream_.forget(settled);
   block.count = settled;
   if (block.values.size() < settled / 2) block.values.resize(settled / 2);
-  pairValues(block.digits.data(), settled / 2, block.values.data());
+  block.letters = pairValues(block.digits.data(), settled / 2, block.values.data());
   produced_ += settled / 2;
   block.ended = stream_.ended();
   block.end = block.ended ? nullptr : pointAt(stream_, aheadText_, tail_, produced_, status_);
@@ -65,7 +65,7 @@ void DigitBlocks::readAll() {
   filled_.close();
 }
 
-bool DigitBlocks::next(std::string* digits, std::string& values) {
+bool DigitBlocks::next(std::string* digits, std::string& values, PairCase& letters) {
   if (ended_) return true;
   std::unique_ptr<Block> block;
   if (inline_) {
@@ -76,7 +76,9 @@ bool DigitBlocks::next(std::string* digits, std::string& values) {
   } else {
     return false;  // the reader failed or was stopped before this block
   }
-  if (digits != nullptr) digits->append(block->digits, 0, block->count);
+  letters = joined(letters, block->letters);
+  if (digits != nullptr && letters == PairCase::Typed)
+    digits->append(block->digits, 0, block->count);
   values.append(block->values, 0, block->count / 2);
   end_ = std::move(block->end);
   textRead_ = block->textRead;

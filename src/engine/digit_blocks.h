@@ -26,10 +26,11 @@ class DigitBlocks {
   DigitBlocks& operator=(const DigitBlocks&) = delete;
   ~DigitBlocks() { stop(); }
 
-  // Appends the next block of settled digits (an even number) to `digits` unless it is null, and
-  // the value of each of their bytes to `values`. False when the read failed, or the blocks were
-  // stopped. After the last block, appends nothing.
-  bool next(std::string* digits, std::string& values);
+  // Appends the value of each byte of the next block to `values`, joins the case of their pairs to
+  // `letters`, and once that is Typed, appends the block's settled digits (an even number) to
+  // `digits` unless it is null. False when the read failed, or the blocks were stopped. After the
+  // last block, appends nothing.
+  bool next(std::string* digits, std::string& values, PairCase& letters);
 
   // The last block has been taken: the digits taken are the whole dump's.
   bool ended() const { return ended_; }
@@ -50,6 +51,7 @@ class DigitBlocks {
     std::string digits;
     std::string values;  // of each byte, worked out on the reading side
     std::size_t count = 0;
+    PairCase letters = PairCase::Digits;  // of its digits
     std::shared_ptr<const StreamPoint> end;
     std::uint64_t textRead = 0;
     bool ended = false;

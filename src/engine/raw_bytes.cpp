@@ -8,19 +8,6 @@
 namespace hexnote {
 namespace {
 
-// Each byte's two lower-case digits, as `xxd -p` writes them.
-struct PairTable {
-  char pairs[256][2]{};
-  constexpr PairTable() {
-    constexpr char kHex[] = "0123456789abcdef";
-    for (int b = 0; b < 256; ++b) {
-      pairs[b][0] = kHex[b >> 4];
-      pairs[b][1] = kHex[b & 15];
-    }
-  }
-};
-constexpr PairTable kPairs;
-
 // Reads the bytes on from a point, a block at a time, keeping only the current block.
 class RawAhead final : public BytesAhead {
  public:
@@ -94,7 +81,7 @@ RawBytes::RawBytes(const TextReaders& bytes, std::optional<std::uint64_t> size,
       status_(status),
       progress_(std::move(progress)) {}
 
-bool RawBytes::next(std::string* digits, std::string& values) {
+bool RawBytes::next(std::string* digits, std::string& values, PairCase& letters) {
   if (ended_) return true;
   const std::size_t at = values.size();
   values.resize(at + blockSize_);
@@ -106,15 +93,13 @@ bool RawBytes::next(std::string* digits, std::string& values) {
   }
   ended_ = got == 0;
   offset_ += static_cast<std::uint64_t>(got);
-  if (digits != nullptr) {
+  // The pairs of raw bytes are written in lower case.
+  letters = joined(letters, PairCase::Lower);
+  if (digits != nullptr && letters == PairCase::Typed) {
     const std::size_t from = digits->size();
     digits->resize(from + 2 * static_cast<std::size_t>(got));
-    char* out = digits->data() + from;
-    for (std::size_t k = at; k < values.size(); ++k, out += 2) {
-      const char* pair = kPairs.pairs[static_cast<std::uint8_t>(values[k])];
-      out[0] = pair[0];
-      out[1] = pair[1];
-    }
+    writePairs(values.data() + at, static_cast<std::size_t>(got), PairCase::Lower,
+               digits->data() + from);
   }
   if (progress_) progress_(offset_, size_.value_or(0));
   return true;

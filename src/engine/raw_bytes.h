@@ -24,7 +24,7 @@ class RawBytes : public DumpSource {
   RawBytes(const TextReaders& bytes, std::optional<std::uint64_t> size, std::size_t blockSize,
            RunStatus& status, ProgressReport progress = {});
 
-  bool next(std::string* digits, std::string& values) override;
+  bool next(std::string* digits, std::string& values, PairCase& letters) override;
   bool ended() const override { return ended_; }
   std::uint64_t textRead() const override { return offset_; }
   std::shared_ptr<const ReadOnPoint> endPoint() const override;

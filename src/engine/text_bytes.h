@@ -48,8 +48,8 @@ class TextBytes : public DumpSource {
         progress_(std::move(progress)),
         textSize_(textSize) {}
 
-  bool next(std::string* digits, std::string& values) override {
-    const bool read = blocks_.next(digits, values);
+  bool next(std::string* digits, std::string& values, PairCase& letters) override {
+    const bool read = blocks_.next(digits, values, letters);
     if (progress_) progress_(blocks_.textRead(), textSize_);
     return read;
   }

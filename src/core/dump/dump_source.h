@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "core/dump/pair_value.h"
+
 namespace hexnote {
 
 // Reads a dump on from some byte, forward only, keeping little of it: for the few questions that
@@ -53,10 +55,12 @@ class DumpSource {
  public:
   virtual ~DumpSource() = default;
 
-  // Appends the next block of bytes: one value each to `values`, and, unless `digits` is null,
-  // their two characters each, as typed, to `digits`. False when the read failed. After the last
-  // block, appends nothing.
-  virtual bool next(std::string* digits, std::string& values) = 0;
+  // Appends the next block of bytes: one value each to `values`; and joins the case of their pairs
+  // to `letters`, the case of the pairs of the bytes taken before. Once that is Typed, and unless
+  // `digits` is null, it appends their two characters each, as typed, to `digits`; before, the
+  // values and `letters` give them back. False when the read failed. After the last block,
+  // appends nothing.
+  virtual bool next(std::string* digits, std::string& values, PairCase& letters) = 0;
 
   // The last block has been taken: the bytes taken are the whole dump's.
   virtual bool ended() const = 0;

@@ -57,7 +57,15 @@ std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t li
 }
 
 bool DumpWindow::load() {
-  if (!source_.next(pairs_ ? &digits_ : nullptr, values_)) return false;
+  const PairCase before = letters_;
+  const std::size_t had = values_.size();
+  if (!source_.next(pairs_ ? &digits_ : nullptr, values_, letters_)) return false;
+  if (pairs_ && before != PairCase::Typed && letters_ == PairCase::Typed) {
+    // Pairs in another case than before: those loaded before are written out in theirs.
+    std::string earlier(2 * had, '\0');
+    writePairs(values_.data(), had, before, earlier.data());
+    digits_.insert(0, earlier);
+  }
   const std::size_t count = values_.size();
   if (aheadMark_ != ByteMark::Plain && end() <= aheadLast_) {
     const std::uint64_t upTo = aheadLast_ + 1 - first_;
@@ -223,7 +231,12 @@ void DumpWindow::copyTo(ByteStretch& stretch, std::uint64_t from, std::uint64_t 
   const auto at = static_cast<std::size_t>(from - first_);
   const auto count = static_cast<std::size_t>(to - from);
   stretch.first = from;
-  stretch.digits.assign(digits_, 2 * at, 2 * count);
+  stretch.letters = letters_;
+  if (letters_ == PairCase::Typed) {
+    stretch.digits.assign(digits_, 2 * at, 2 * count);
+  } else {
+    stretch.digits.clear();
+  }
   stretch.values.assign(values_, at, count);
   stretch.marks.assign(marks_.begin() + static_cast<std::ptrdiff_t>(at),
                        marks_.begin() + static_cast<std::ptrdiff_t>(at + count));
@@ -239,7 +252,7 @@ void DumpWindow::dropBefore(std::uint64_t index) {
   // Moving what is left to the front costs as much as what is left: only worth it once the dropped
   // part is at least as large.
   if (drop < (std::size_t{16} << 10) || drop < marks_.size() - drop) return;
-  if (pairs_) digits_.erase(0, 2 * drop);
+  if (pairs_ && letters_ == PairCase::Typed) digits_.erase(0, 2 * drop);
   values_.erase(0, drop);
   for (std::vector<std::uint64_t>& bitmap : classes_) {
     if (!bitmap.empty()) {

@@ -154,8 +154,11 @@ class DumpWindow {
   DumpSource& source_;
   bool pairs_;
   ByteClasses kept_;
-  DumpExtent extent_;   // what the source said last of the dump's size
-  std::string digits_;  // the loaded bytes' pairs, two characters each, as typed
+  DumpExtent extent_;  // what the source said last of the dump's size
+  // The case of the loaded bytes' pairs, and once it is Typed, the pairs, two characters each, as
+  // typed; until then the values give them back, and the listing is spared moving them.
+  PairCase letters_ = PairCase::Digits;
+  std::string digits_;
   std::string values_;  // their values
   std::vector<ByteMark> marks_;
   // For each class kept, bit k % 64 of word k / 64 for byte first_ + k: whether it is of the class,

@@ -62,21 +62,45 @@ std::uint8_t pairValue(char hi, char lo) {
 
 namespace {
 
-void pairValuesOneByOne(const char* digits, std::size_t count, char* values) {
+PairCase caseOf(char c) {
+  if (c >= '0' && c <= '9') return PairCase::Digits;
+  if (c >= 'a' && c <= 'f') return PairCase::Lower;
+  if (c >= 'A' && c <= 'F') return PairCase::Upper;
+  return PairCase::Typed;
+}
+
+PairCase pairValuesOneByOne(const char* digits, std::size_t count, char* values) {
+  PairCase letters = PairCase::Digits;
   for (std::size_t k = 0; k < count; ++k) {
     const char hi = digits[2 * k];
     const char lo = digits[2 * k + 1];
     const std::uint8_t h = kDigits.value[static_cast<unsigned char>(hi)];
     const std::uint8_t l = kDigits.value[static_cast<unsigned char>(lo)];
     values[k] = static_cast<char>(((h | l) & 0x80) != 0 ? pairValue(hi, lo) : h << 4 | l);
+    letters = joined(joined(letters, caseOf(hi)), caseOf(lo));
+  }
+  return letters;
+}
+
+void writePairsOneByOne(const char* values, std::size_t count, const char* hex, char* pairs) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto value = static_cast<unsigned char>(values[k]);
+    pairs[2 * k] = hex[value >> 4];
+    pairs[2 * k + 1] = hex[value & 15];
   }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// The case of pairs among which lower-case letters were seen or not, and upper-case ones.
+PairCase caseOfLetters(bool lower, bool upper) {
+  return lower ? (upper ? PairCase::Typed : PairCase::Lower)
+               : (upper ? PairCase::Upper : PairCase::Digits);
+}
+
 // Sixteen pairs at a time when all their characters are hexadecimal digits, as nearly all are;
 // sixteen with any other character among them go one by one.
-__attribute__((target("ssse3"))) void pairValuesInSixteens(const char* digits, std::size_t count,
-                                                           char* values) {
+__attribute__((target("ssse3"))) PairCase pairValuesInSixteens(const char* digits,
+                                                               std::size_t count, char* values) {
   const __m128i zeroChar = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i lowerCase = _mm_set1_epi8(0x20);
@@ -94,37 +118,87 @@ __attribute__((target("ssse3"))) void pairValuesInSixteens(const char* digits, s
     return _mm_or_si128(_mm_and_si128(isNumber, number),
                         _mm_and_si128(isLetter, _mm_add_epi8(letter, ten)));
   };
+  // Bit 0x20 of a letter tells its case: the letters seen, OR-ed together, of each case.
+  __m128i lowerSeen = _mm_setzero_si128();
+  __m128i upperSeen = _mm_setzero_si128();
+  PairCase others = PairCase::Digits;  // of the sixteens gone one by one
   std::size_t k = 0;
   for (; k + 16 <= count; k += 16) {
     const char* const pairs = digits + 2 * k;
+    const __m128i firstText = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
+    const __m128i secondText = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16));
     __m128i firstHex, secondHex;
-    const __m128i first =
-        digitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), firstHex);
-    const __m128i second =
-        digitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16)), secondHex);
+    const __m128i first = digitValues(firstText, firstHex);
+    const __m128i second = digitValues(secondText, secondHex);
     if (_mm_movemask_epi8(_mm_and_si128(firstHex, secondHex)) != 0xFFFF) {
-      pairValuesOneByOne(pairs, 16, values + k);
+      others = joined(others, pairValuesOneByOne(pairs, 16, values + k));
       continue;
+    }
+    // Digits have bit 0x40 clear, letters set.
+    const __m128i letters = _mm_and_si128(_mm_or_si128(firstText, secondText), _mm_set1_epi8(0x40));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(letters, _mm_setzero_si128())) != 0xFFFF) {
+      const auto seen = [&](__m128i text) {
+        const __m128i isLetter =
+            _mm_cmpeq_epi8(_mm_and_si128(text, _mm_set1_epi8(0x40)), _mm_set1_epi8(0x40));
+        lowerSeen = _mm_or_si128(lowerSeen, _mm_and_si128(isLetter, text));
+        upperSeen = _mm_or_si128(upperSeen, _mm_andnot_si128(text, isLetter));
+      };
+      seen(firstText);
+      seen(secondText);
     }
     const __m128i bytes =
         _mm_packus_epi16(_mm_maddubs_epi16(first, highLow), _mm_maddubs_epi16(second, highLow));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(values + k), bytes);
   }
-  pairValuesOneByOne(digits + 2 * k, count - k, values + k);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  const PairCase sixteens = caseOfLetters(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(lowerSeen, caseBit), caseBit)) != 0,
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(upperSeen, caseBit), caseBit)) != 0);
+  return joined(joined(sixteens, others),
+                pairValuesOneByOne(digits + 2 * k, count - k, values + k));
+}
+
+// Sixteen values at a time: each nibble becomes '0' plus itself, plus the step from '9' to the
+// first letter where it is over 9; the two nibbles' characters are then interleaved.
+void writePairsInSixteens(const char* values, std::size_t count, bool upper, char* pairs) {
+  const __m128i lowNibble = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zeroChar = _mm_set1_epi8('0');
+  const __m128i toLetters = _mm_set1_epi8(upper ? 'A' - '0' - 10 : 'a' - '0' - 10);
+  const auto characters = [&](__m128i nibbles) {
+    return _mm_add_epi8(_mm_add_epi8(nibbles, zeroChar),
+                        _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), toLetters));
+  };
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k));
+    const __m128i high = characters(_mm_and_si128(_mm_srli_epi16(v, 4), lowNibble));
+    const __m128i low = characters(_mm_and_si128(v, lowNibble));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 2 * k), _mm_unpacklo_epi8(high, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 2 * k + 16), _mm_unpackhi_epi8(high, low));
+  }
+  writePairsOneByOne(values + k, count - k, upper ? "0123456789ABCDEF" : "0123456789abcdef",
+                     pairs + 2 * k);
 }
 #endif
 
 }  // namespace
 
-void pairValues(const char* digits, std::size_t count, char* values) {
+PairCase pairValues(const char* digits, std::size_t count, char* values) {
 #if defined(__x86_64__) && defined(__GNUC__)
   static const bool inSixteens = __builtin_cpu_supports("ssse3");
-  if (inSixteens) {
-    pairValuesInSixteens(digits, count, values);
-    return;
-  }
+  if (inSixteens) return pairValuesInSixteens(digits, count, values);
 #endif
-  pairValuesOneByOne(digits, count, values);
+  return pairValuesOneByOne(digits, count, values);
+}
+
+void writePairs(const char* values, std::size_t count, PairCase letters, char* pairs) {
+  const bool upper = letters == PairCase::Upper;
+#if defined(__x86_64__) && defined(__GNUC__)
+  writePairsInSixteens(values, count, upper, pairs);
+#else
+  writePairsOneByOne(values, count, upper ? "0123456789ABCDEF" : "0123456789abcdef", pairs);
+#endif
 }
 
 }  // namespace hexnote

@@ -172,7 +172,16 @@ std::size_t sameMarks(const ByteMark* marks, std::size_t limit, ByteMark mark) {
 bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to,
                            BlockBuffer& out, const ReadBeyond& beyond) {
   if (from >= to) return true;
-  const char* pairs = bytes.pairData(from);
+  const std::uint64_t count = to - from;
+  const char* pairs = nullptr;
+  if (bytes.letters == PairCase::Typed) {
+    pairs = bytes.pairData(from);
+  } else {
+    if (pairs_.size() < 2 * count) pairs_.resize(static_cast<std::size_t>(2 * count));
+    writePairs(bytes.values.data() + (from - bytes.first), static_cast<std::size_t>(count),
+               bytes.letters, pairs_.data());
+    pairs = pairs_.data();
+  }
   const ByteMark* marks = bytes.markData(from);
   if (!started_) {  // the first byte opens its run without an empty line
     started_ = true;
@@ -180,7 +189,6 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     position_ = ~std::uint64_t{0};
   }
   const SpecialPositions& special = specialPositions();
-  const std::uint64_t count = to - from;
   for (std::uint64_t k = 0; k < count;) {
     const ByteMark mark = marks[k];
     if (mark != previous_) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/dump/byte_stretch.h"
@@ -42,6 +43,7 @@ class ListingFormat {
   bool started_ = false;
   ByteMark previous_ = ByteMark::Plain;
   std::uint64_t position_ = 0;  // of the last byte rendered within its run
+  std::string pairs_;           // the pairs written out from the values, kept for its room
 };
 
 }  // namespace hexnote
