@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/read_buffer.h"
+
 namespace hexnote {
 namespace {
 
@@ -77,7 +79,7 @@ DecodedText::Cursor& DecodedText::cursorFor(std::uint64_t offset) {
 std::int64_t DecodedText::readAt(std::uint64_t offset, char* buffer, std::size_t size) {
   const std::lock_guard<std::mutex> lock(mutex_);
   Cursor& cursor = cursorFor(offset);
-  std::unique_ptr<char[]> chunk;
+  ReadBuffer chunk;
   const auto fit = [&cursor, this](bool fits) {
     if (fits) return true;
     if (failedLine_ == 0) {
@@ -105,8 +107,8 @@ std::int64_t DecodedText::readAt(std::uint64_t offset, char* buffer, std::size_t
       cursor.ended = true;
       continue;
     }
-    if (!chunk) chunk = std::make_unique<char[]>(kChunk);
-    const std::int64_t got = text_.readAt(cursor.textAt, chunk.get(), kChunk);
+    if (!chunk) chunk = ReadBuffer(kChunk);
+    const std::int64_t got = text_.readAt(cursor.textAt, chunk.data(), kChunk);
     if (got < 0) {
       cursor.failed = true;
       cursor.error = text_.error() != 0 ? text_.error() : EIO;
@@ -115,7 +117,7 @@ std::int64_t DecodedText::readAt(std::uint64_t offset, char* buffer, std::size_t
     const bool last = got == 0;
     std::size_t used = 0;
     while (used < static_cast<std::size_t>(got)) {
-      const char* start = chunk.get() + used;
+      const char* start = chunk.data() + used;
       const void* feed = std::memchr(start, '\n', static_cast<std::size_t>(got) - used);
       const std::size_t length =
           feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - start)

@@ -33,8 +33,8 @@ bool DigitStream::read(std::string& out) {
 
 bool DigitStream::read(char* out, std::size_t& end) {
   if (ended_) return true;
-  if (!block_) block_ = std::make_unique<char[]>(blockSize_);
-  const std::int64_t got = source_->readAt(offset_, block_.get(), blockSize_);
+  if (!block_) block_ = ReadBuffer(blockSize_);
+  const std::int64_t got = source_->readAt(offset_, block_.data(), blockSize_);
   if (got < 0) return false;
   if (got == 0) {
     end = filter_.endLine(end);
@@ -42,7 +42,7 @@ bool DigitStream::read(char* out, std::size_t& end) {
     return true;
   }
   offset_ += static_cast<std::uint64_t>(got);
-  end = filter_.feedText(std::string_view(block_.get(), static_cast<std::size_t>(got)), out, end);
+  end = filter_.feedText(std::string_view(block_.data(), static_cast<std::size_t>(got)), out, end);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/dump/digit_filter.h"
+#include "platform/read_buffer.h"
 #include "platform/text_source.h"
 
 namespace hexnote {
@@ -57,7 +58,7 @@ class DigitStream {
  private:
   TextSource* source_;
   std::size_t blockSize_;
-  std::unique_ptr<char[]> block_;  // allocated on the first read
+  ReadBuffer block_;  // allocated on the first read
   std::uint64_t offset_ = 0;
   DigitFilter filter_;
   bool ended_ = false;

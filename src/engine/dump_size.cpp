@@ -7,8 +7,8 @@
 
 namespace hexnote {
 bool DumpSize::countBlock() {
-  if (!block_) block_ = std::make_unique<char[]>(blockSize_);
-  const std::int64_t got = text_.readAt(offset_, block_.get(), blockSize_);
+  if (!block_) block_ = ReadBuffer(blockSize_);
+  const std::int64_t got = text_.readAt(offset_, block_.data(), blockSize_);
   if (got < 0) {
     status_.fail(Outcome::ReadError, text_.error());
     return false;
@@ -17,7 +17,7 @@ bool DumpSize::countBlock() {
     counter_.endLine();
     return false;
   }
-  counter_.feedText(std::string_view(block_.get(), static_cast<std::size_t>(got)));
+  counter_.feedText(std::string_view(block_.data(), static_cast<std::size_t>(got)));
   offset_ += static_cast<std::uint64_t>(got);
   return true;
 }

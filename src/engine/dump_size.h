@@ -15,6 +15,7 @@
 #include "core/dump/dump_source.h"
 #include "engine/run_status.h"
 #include "engine/work_queue.h"
+#include "platform/read_buffer.h"
 #include "platform/text_source.h"
 
 namespace hexnote {
@@ -49,7 +50,7 @@ class DumpSize {
   // The counting side.
   DigitCounter counter_;
   std::uint64_t offset_ = 0;  // in the text
-  std::unique_ptr<char[]> block_;
+  ReadBuffer block_;
   // The counts as they grow, a block at a time; closed at the end of the text. Room for a count of
   // every block of the largest dumps, so that the pass never waits for the walk.
   WorkQueue<std::uint64_t> counts_{std::size_t{1} << 14};

@@ -4,22 +4,25 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/read_buffer.h"
+
 namespace hexnote {
 
 void checkListing(const PipelineInput& dump, TextSource& original, RunStatus& status) {
   // The listing, as it comes, against the text at the same place.
   std::uint64_t at = 0;
   constexpr std::size_t kChunk = std::size_t{64} << 10;
-  const auto buffer = std::make_unique<char[]>(kChunk);
+  const ReadBuffer buffer(kChunk);
   // Whether the text holds `block` at `at`, moving `at` past it.
   const auto matches = [&](std::string_view block) {
     while (!block.empty()) {
-      const std::int64_t got = original.readAt(at, buffer.get(), std::min(block.size(), kChunk));
+      const std::int64_t got = original.readAt(at, buffer.data(), std::min(block.size(), kChunk));
       if (got < 0) {
         status.fail(Outcome::ReadError, original.error());
         return false;
       }
-      if (got == 0 || std::memcmp(buffer.get(), block.data(), static_cast<std::size_t>(got)) != 0) {
+      if (got == 0 ||
+          std::memcmp(buffer.data(), block.data(), static_cast<std::size_t>(got)) != 0) {
         status.fail(Outcome::Differs);
         return false;
       }

@@ -4,6 +4,7 @@
 
 #include "core/dump/char_classes.h"
 #include "core/dump/pair_value.h"
+#include "platform/read_buffer.h"
 
 namespace hexnote {
 namespace {
@@ -18,7 +19,7 @@ class RawAhead final : public BytesAhead {
 
   int value(std::uint64_t i) override {
     if (!reach(i)) return kMissing;
-    return static_cast<std::uint8_t>(block_[static_cast<std::size_t>(i - first_)]);
+    return static_cast<std::uint8_t>(block_.data()[i - first_]);
   }
 
   std::uint64_t firstNotPrintable(std::uint64_t from, std::uint64_t limit,
@@ -34,18 +35,18 @@ class RawAhead final : public BytesAhead {
  private:
   // Reads on until byte i is at hand; false when the bytes end before it, or a read fails.
   bool reach(std::uint64_t i) {
-    if (i >= first_ && i < first_ + block_.size()) return true;
+    if (i >= first_ && i < first_ + held_) return true;
     if (failed_) return false;
     constexpr std::size_t kBlock = std::size_t{64} << 10;
-    block_.resize(kBlock);
+    if (!block_) block_ = ReadBuffer(kBlock);
     const std::int64_t got = bytes_.readAt(i, block_.data(), kBlock);
     if (got < 0) {
       failed_ = true;
       status_.fail(Outcome::ReadError, bytes_.error());
-      block_.clear();
+      held_ = 0;
       return false;
     }
-    block_.resize(static_cast<std::size_t>(got));
+    held_ = static_cast<std::size_t>(got);
     first_ = i;
     return got > 0;
   }
@@ -53,7 +54,8 @@ class RawAhead final : public BytesAhead {
   TextSource& bytes_;
   std::uint64_t first_;
   RunStatus& status_;
-  std::string block_;
+  ReadBuffer block_;
+  std::size_t held_ = 0;  // bytes of block_ read, from first_ on
   bool failed_ = false;
 };
 

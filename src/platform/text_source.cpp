@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/read_buffer.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -122,14 +123,14 @@ std::int64_t SpooledText::readAt(std::uint64_t offset, char* buffer, std::size_t
     const std::lock_guard<std::mutex> lock(mutex_);
     // Reads the stream on into the spool until it holds what is asked for.
     constexpr std::size_t kChunk = std::size_t{256} << 10;
-    std::unique_ptr<char[]> chunk;
+    ReadBuffer chunk;
     while (!ended_ && !failed_ && kept_ < offset + size) {
-      if (!chunk) chunk = std::make_unique<char[]>(kChunk);
+      if (!chunk) chunk = ReadBuffer(kChunk);
       errno = 0;
-      const std::int64_t got = in_(chunk.get(), kChunk);
+      const std::int64_t got = in_(chunk.data(), kChunk);
       const int kept =
           got > 0 ? writeAllAt(spool_, kept_,
-                               std::string_view(chunk.get(), static_cast<std::size_t>(got)))
+                               std::string_view(chunk.data(), static_cast<std::size_t>(got)))
                   : 0;
       if (got < 0 || kept != 0) {
         noteError(got < 0 ? errno : kept);
