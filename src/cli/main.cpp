@@ -17,6 +17,7 @@
 #include "cli/console.h"
 #include "cli/usage.h"
 #include "engine/hexnote.h"
+#include "platform/process_memory.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ int check(const hexnote::Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hexnote::allocateFromOneArena();
 #ifdef SIGXFSZ
   // A file size limit must fail the write, not kill the process halfway through a rewrite.
   std::signal(SIGXFSZ, SIG_IGN);
