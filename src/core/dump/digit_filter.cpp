@@ -106,7 +106,6 @@ constexpr std::size_t kChunk = 16;
 // For each 8-bit mask of kept characters, the shuffle that packs those characters to the front.
 struct PackTable {
   std::array<std::array<std::uint8_t, 8>, 256> order{};
-  std::array<std::uint8_t, 256> count{};
   constexpr PackTable() {
     for (int mask = 0; mask < 256; ++mask) {
       int n = 0;
@@ -114,7 +113,6 @@ struct PackTable {
         if (mask & (1 << k)) order[mask][n++] = static_cast<std::uint8_t>(k);
       }
       for (int k = n; k < 8; ++k) order[mask][k] = 0x80;  // zero: the byte is beyond the end anyway
-      count[mask] = static_cast<std::uint8_t>(n);
     }
   }
 };
@@ -180,13 +178,12 @@ inline Mask keptOfChunk(const ChunkBits<Mask>& bits, unsigned width, std::size_t
   return keep;
 }
 
-// Stores the characters of `chars` (eight of them) that `keep` (eight bits) marks, packed at dst.
-// Returns how many. REQUIRES: room for eight characters at dst
-HEXNOTE_TARGET("ssse3") inline std::size_t packEight(__m128i chars, unsigned keep, char* dst) {
+// Stores the characters of `chars` (eight of them) that `keep` (eight bits) marks, packed at dst;
+// as many as `keep` has bits. REQUIRES: room for eight characters at dst
+HEXNOTE_TARGET("ssse3") inline void packEight(__m128i chars, unsigned keep, char* dst) {
   const __m128i packed = _mm_shuffle_epi8(
       chars, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[keep].data())));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), packed);
-  return kPack.count[keep];
 }
 
 // One bit per byte of a vector of comparison results.
@@ -205,8 +202,11 @@ HEXNOTE_TARGET("avx2") inline std::uint32_t bitsOf(__m256i flags) {
 // moves `end`, for counting.
 template <bool kStore>
 HEXNOTE_TARGET("ssse3,popcnt")
-std::size_t filterChunks(const char* p, std::size_t size, char* dst, std::size_t& end,
-                         std::size_t& lineStart, bool& afterZero) {
+std::size_t filterChunks(const char* p, std::size_t size, char* dst, std::size_t& endRef,
+                         std::size_t& lineStartRef, bool& afterZeroRef) {
+  // In registers: the stores through dst could otherwise alias them.
+  std::size_t end = endRef, lineStart = lineStartRef;
+  bool afterZero = afterZeroRef;
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data()));
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data()));
   const __m128i nibble = _mm_set1_epi8(0x0F);
@@ -229,12 +229,15 @@ std::size_t filterChunks(const char* p, std::size_t size, char* dst, std::size_t
     bits.exes = bitsOf(_mm_cmpeq_epi8(v, ex));
     const std::uint32_t keep = keptOfChunk(bits, kChunk, end, lineStart, afterZero);
     if (kStore) {
-      end += packEight(v, keep & 0xFF, dst + end);
-      end += packEight(_mm_srli_si128(v, 8), keep >> 8, dst + end);
-    } else {
-      end += countOf(keep);
+      // Where each eight go, from the mask alone: the stores do not wait for one another.
+      packEight(v, keep & 0xFF, dst + end);
+      packEight(_mm_srli_si128(v, 8), keep >> 8, dst + end + countOf(keep & 0xFF));
     }
+    end += countOf(keep);
   }
+  endRef = end;
+  lineStartRef = lineStart;
+  afterZeroRef = afterZero;
   return done;
 }
 
@@ -242,8 +245,11 @@ std::size_t filterChunks(const char* p, std::size_t size, char* dst, std::size_t
 // The same, thirty-two characters at a time.
 template <bool kStore>
 HEXNOTE_TARGET("avx2,popcnt")
-std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::size_t& end,
-                             std::size_t& lineStart, bool& afterZero) {
+std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::size_t& endRef,
+                             std::size_t& lineStartRef, bool& afterZeroRef) {
+  // In registers: the stores through dst could otherwise alias them.
+  std::size_t end = endRef, lineStart = lineStartRef;
+  bool afterZero = afterZeroRef;
   constexpr std::size_t kWide = 32;
   const __m256i high = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data())));
@@ -271,14 +277,18 @@ std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::si
     if (kStore) {
       const __m128i first = _mm256_castsi256_si128(v);
       const __m128i second = _mm256_extracti128_si256(v, 1);
-      end += packEight(first, keep & 0xFF, dst + end);
-      end += packEight(_mm_srli_si128(first, 8), keep >> 8 & 0xFF, dst + end);
-      end += packEight(second, keep >> 16 & 0xFF, dst + end);
-      end += packEight(_mm_srli_si128(second, 8), keep >> 24, dst + end);
-    } else {
-      end += countOf(keep);
+      // Where each eight go, from the mask alone: the stores do not wait for one another.
+      char* const out = dst + end;
+      packEight(first, keep & 0xFF, out);
+      packEight(_mm_srli_si128(first, 8), keep >> 8 & 0xFF, out + countOf(keep & 0xFF));
+      packEight(second, keep >> 16 & 0xFF, out + countOf(keep & 0xFFFF));
+      packEight(_mm_srli_si128(second, 8), keep >> 24, out + countOf(keep & 0xFFFFFF));
     }
+    end += countOf(keep);
   }
+  endRef = end;
+  lineStartRef = lineStart;
+  afterZeroRef = afterZero;
   return done;
 }
 
@@ -305,8 +315,11 @@ constexpr LaneNibbles kLaneNibbles;
 // instruction (AVX-512 VBMI2).
 template <bool kStore>
 HEXNOTE_TARGET("avx512f,avx512bw,avx512vbmi2,popcnt")
-std::size_t filterWidestChunks(const char* p, std::size_t size, char* dst, std::size_t& end,
-                               std::size_t& lineStart, bool& afterZero) {
+std::size_t filterWidestChunks(const char* p, std::size_t size, char* dst, std::size_t& endRef,
+                               std::size_t& lineStartRef, bool& afterZeroRef) {
+  // In registers: the stores through dst could otherwise alias them.
+  std::size_t end = endRef, lineStart = lineStartRef;
+  bool afterZero = afterZeroRef;
   constexpr std::size_t kWidest = 64;
   const __m512i high = _mm512_loadu_si512(kLaneNibbles.high.data());
   const __m512i low = _mm512_loadu_si512(kLaneNibbles.low.data());
@@ -333,6 +346,9 @@ std::size_t filterWidestChunks(const char* p, std::size_t size, char* dst, std::
     if (kStore) _mm512_storeu_si512(dst + end, _mm512_maskz_compress_epi8(keep, v));
     end += countOf(keep);
   }
+  endRef = end;
+  lineStartRef = lineStart;
+  afterZeroRef = afterZero;
   return done;
 }
 
