@@ -1,11 +1,13 @@
 // The pass that counts a dump's bytes: started only when first asked, on its own thread or the
-// asker's, a failed read the run's failure, stopped while it counts, and exact to the last byte
-// whatever the text's last line ends with.
+// asker's, a failed read the run's failure, stopped while it counts, exact to the last byte
+// whatever the text's last line ends with and wherever it is cut in two, and bounded by what it has
+// not counted yet.
 #include "engine/dump_size.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "test_support.h"
@@ -47,14 +49,18 @@ TEST(DumpSize, CountsWhenFirstAskedAndReportsAFailedRead) {
     EXPECT_EQ(all.bytes, 10000u);
     EXPECT_FALSE(status.failed());
   }
-  for (const bool onThread : {false, true}) {
-    test::StringText failing(text, 6000);  // reads from character 6000 on fail
-    RunStatus status;
-    DumpSize size(failing, 1000, status, onThread, FilterPath::Fastest);
-    const DumpExtent extent = size.extentPast(9999);
-    EXPECT_TRUE(extent.final);
-    EXPECT_LT(extent.bytes, 9999u);
-    EXPECT_EQ(status.result().outcome, Outcome::ReadError);
+  // Reads fail from some character on: in the first half, or in the second, which a second thread
+  // counts where the text's end is known.
+  for (const std::uint64_t failAt : {6000, 60000}) {
+    for (const bool onThread : {false, true}) {
+      test::StringText failing(text, failAt);
+      RunStatus status;
+      DumpSize size(failing, 1000, status, onThread, FilterPath::Fastest, text.size());
+      const DumpExtent extent = size.extentPast(9999);
+      EXPECT_TRUE(extent.final) << failAt;
+      EXPECT_LT(extent.bytes, 9999u) << failAt;
+      EXPECT_EQ(status.result().outcome, Outcome::ReadError) << failAt;
+    }
   }
 }
 
@@ -80,6 +86,58 @@ TEST(DumpSize, CountsALastLineWithoutALineFeed) {
       const DumpExtent all = size.extentPast(expected);
       EXPECT_TRUE(all.final) << text;
       EXPECT_EQ(all.bytes, expected) << text;
+    }
+  }
+}
+
+// Cut in two at the first line that starts at its middle or after, the text counts as it does
+// whole, wherever the cut falls: in an odd line, after a 0 that an x follows, in a comment, between
+// the CR and LF of a line end; and where no line starts after the middle, it is counted whole.
+TEST(DumpSize, CountsTheSameCutInTwo) {
+  const std::string lines = "0x41 4\n# c 42\r\n0 x41 0\n434 0x\r\n41#\n42 43";
+  for (std::size_t pad = 0; pad <= lines.size(); ++pad) {
+    for (const std::string& text : {std::string(pad, ' ') + lines + "\n" + lines,
+                                    std::string(pad, ' ') + lines + std::string(100, ' ')}) {
+      const std::uint64_t expected = test::dumpOf(text).byteCount();
+      test::StringText source(text);
+      RunStatus status;
+      DumpSize size(source, 5, status, true, FilterPath::OneByOne, text.size());
+      const DumpExtent all = size.extentPast(expected);
+      EXPECT_TRUE(all.final) << text;
+      EXPECT_EQ(all.bytes, expected) << text;
+      EXPECT_FALSE(status.failed());
+    }
+  }
+}
+
+// Where the text's end is known, what is not counted yet bounds the dump from above: a byte past
+// half of the characters is known to be missing before anything is read, and one within the dump
+// once enough is counted, without counting on to the end.
+TEST(DumpSize, BoundsTheSizeByWhatIsNotCounted) {
+  std::string text;
+  for (int k = 0; k < 5000; ++k) text += "0x41, 0x42 # two\n";  // 10000 bytes in 85000 characters
+  CountedText source(text);
+  RunStatus status;
+  DumpSize size(source, 1000, status, false, FilterPath::Fastest, text.size());
+  const DumpExtent far = size.extentPast(42501);
+  EXPECT_EQ(source.reads(), 0);
+  EXPECT_FALSE(far.final);
+  EXPECT_LE(far.atMost, 42501u);
+  const DumpExtent near = size.extentPast(4000);
+  EXPECT_GT(near.bytes, 4000u);
+  EXPECT_LT(near.atMost, far.atMost);
+  EXPECT_GE(near.atMost, 10000u);
+  EXPECT_LT(source.reads(), 85);  // not on to the end
+  EXPECT_EQ(size.extentPast(9999).bytes, 10000u);
+  EXPECT_FALSE(status.failed());
+  // A character counted while its pair is not yet read may still make a byte: the bound never
+  // says a byte of the dump is missing.
+  for (const char* few : {"41", "4 1", "0x41", "00x41", "41 0\n42 4"}) {
+    const std::uint64_t bytes = test::dumpOf(few).byteCount();
+    for (std::uint64_t index = 0; index < bytes; ++index) {
+      test::StringText one(few);
+      DumpSize counted(one, 1, status, false, FilterPath::OneByOne, std::strlen(few));
+      EXPECT_GT(counted.extentPast(index).bytes, index) << few << " " << index;
     }
   }
 }

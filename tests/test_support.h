@@ -52,6 +52,7 @@ inline Tuning fine(std::size_t textBlock, bool onThreads = true,
   tuning.reach = 1 << 16;
   tuning.filter = filter;
   tuning.threads = onThreads;
+  tuning.countBlock = 4 * textBlock + 3;  // so that the size pass cuts the text in two too
   return tuning;
 }
 
@@ -59,6 +60,7 @@ inline Tuning fine(std::size_t textBlock, bool onThreads = true,
 inline PipelineInput pipelineOf(const TextReaders& readers, std::uint64_t textSize,
                                 const Tuning& tuning) {
   PipelineInput input{readers, textSize, std::nullopt, tuning, {}};
+  input.textEnd = textSize;
   return input;
 }
 

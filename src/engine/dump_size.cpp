@@ -1,68 +1,147 @@
 #include "engine/dump_size.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string_view>
 
 #include "platform/worker_thread.h"
 
 namespace hexnote {
-bool DumpSize::countBlock() {
-  if (!block_) block_ = ReadBuffer(blockSize_);
-  const std::int64_t got = text_.readAt(offset_, block_.data(), blockSize_);
+
+std::uint64_t DumpSize::middle() {
+  // Cutting a short text saves too little to be worth a second thread.
+  if (!onThread_ || textEnd_ < 4 * std::uint64_t{blockSize_}) return kToTheEnd;
+  // The first line that starts at the middle or after it, if one starts soon enough.
+  constexpr std::size_t kLook = std::size_t{64} << 10;
+  const ReadBuffer look(kLook);
+  const std::uint64_t from = textEnd_ / 2 - 1;
+  const std::int64_t got = text_.readAt(from, look.data(), kLook);
+  if (got < 0) {
+    status_.fail(Outcome::ReadError, text_.error());
+    return kToTheEnd;
+  }
+  const void* feed = std::memchr(look.data(), '\n', static_cast<std::size_t>(got));
+  if (feed == nullptr) return kToTheEnd;
+  return from + static_cast<std::uint64_t>(static_cast<const char*>(feed) - look.data()) + 1;
+}
+
+void DumpSize::start() {
+  started_ = true;
+  const std::uint64_t cut = middle();
+  stretches_.reserve(2);
+  stretches_.emplace_back(path_, 0, cut);
+  if (cut != kToTheEnd) stretches_.emplace_back(path_, cut, kToTheEnd);
+  heard_.resize(stretches_.size());
+  for (std::size_t k = 0; k < stretches_.size(); ++k) {
+    heard_[k].stretch = k;
+    heard_[k].offset = stretches_[k].offset;
+    if (!onThread_) continue;
+    try {
+      stretches_[k].thread = startWorker([this, k] { countAll(k); });
+    } catch (const std::exception&) {  // no thread: counted here, as far as each question needs
+    }
+  }
+}
+
+bool DumpSize::countBlock(Stretch& stretch, Counted& counted) {
+  if (!stretch.block) stretch.block = ReadBuffer(blockSize_);
+  const std::size_t want = stretch.to == kToTheEnd
+                               ? blockSize_
+                               : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                     blockSize_, stretch.to - stretch.offset));
+  const std::int64_t got = text_.readAt(stretch.offset, stretch.block.data(), want);
   if (got < 0) {
     status_.fail(Outcome::ReadError, text_.error());
     return false;
   }
   if (got == 0) {
-    counter_.endLine();
-    return false;
+    stretch.counter.endLine();  // the end of the text ends its last line
+  } else {
+    stretch.counter.feedText(std::string_view(stretch.block.data(), static_cast<std::size_t>(got)));
+    stretch.offset += static_cast<std::uint64_t>(got);
   }
-  counter_.feedText(std::string_view(block_.data(), static_cast<std::size_t>(got)));
-  offset_ += static_cast<std::uint64_t>(got);
-  return true;
+  // A stretch that ends where the next starts ends with a line feed: all it counted is settled.
+  counted.bytes = stretch.counter.settled() / 2;
+  counted.offset = stretch.offset;
+  counted.ended = got == 0 || stretch.offset == stretch.to;
+  return !counted.ended;
 }
 
-void DumpSize::countAll() {
+void DumpSize::countAll(std::size_t k) {
+  Counted counted = heard_[k];
   try {
     for (;;) {
-      const bool more = countBlock();
-      if (!counts_.push(counter_.settled() / 2) || !more) break;
+      const bool more = countBlock(stretches_[k], counted);
+      if (!more && !counted.ended) break;  // the read failed
+      if (!counts_.push(counted) || !more) return;
     }
   } catch (const std::exception&) {  // out of memory
     status_.fail(Outcome::NoMemory);
   }
+  // The asker drains what was counted, and is then told that this is all.
   counts_.close();
 }
 
-DumpExtent DumpSize::extentPast(std::uint64_t index) {
-  if (!started_) {
-    started_ = true;
-    if (onThread_) {
-      try {
-        thread_ = startWorker([this] { countAll(); });
-      } catch (const std::exception&) {  // no thread: count here, as far as each question needs
-        onThread_ = false;
-      }
-    }
-  }
-  while (known_.bytes <= index && !known_.final) {
-    if (thread_.joinable()) {
-      if (const std::optional<std::uint64_t> counted = counts_.pop()) {
-        known_.bytes = *counted;
-      } else {
-        known_.final = true;
-      }
+DumpExtent DumpSize::known() const {
+  DumpExtent extent;
+  bool all = true;
+  bool bounded = textEnd_ != 0;
+  std::uint64_t unread = 0;  // characters not counted yet, and those that may not have settled
+  for (std::size_t k = 0; k < heard_.size(); ++k) {
+    extent.bytes += heard_[k].bytes;
+    if (heard_[k].ended) continue;
+    all = false;
+    const std::uint64_t end = stretches_[k].to == kToTheEnd ? textEnd_ : stretches_[k].to;
+    if (heard_[k].offset > end) {
+      bounded = false;  // the text has grown since its size was taken
     } else {
-      known_.final = !countBlock();
-      known_.bytes = counter_.settled() / 2;
+      unread += end - heard_[k].offset + 2;
     }
   }
-  return known_;
+  extent.final = all || cut_;
+  if (extent.final) {
+    extent.atMost = extent.bytes;
+  } else if (bounded) {
+    extent.atMost = extent.bytes + unread / 2;  // a byte takes two characters at least
+  }
+  return extent;
+}
+
+DumpExtent DumpSize::extentPast(std::uint64_t index) {
+  if (!started_) start();
+  for (;;) {
+    while (const std::optional<Counted> counted = counts_.tryPop())
+      heard_[counted->stretch] = *counted;
+    const DumpExtent extent = known();
+    if (extent.final || extent.bytes > index || extent.atMost <= index) return extent;
+    // What no thread counts is counted here, a block at a time; else the next count is awaited.
+    Stretch* here = nullptr;
+    bool awaited = false;
+    for (std::size_t k = 0; k < stretches_.size(); ++k) {
+      if (heard_[k].ended) continue;
+      if (stretches_[k].thread.joinable()) {
+        awaited = true;
+      } else if (here == nullptr) {
+        here = &stretches_[k];
+        if (!countBlock(*here, heard_[k]) && !heard_[k].ended) cut_ = true;  // the read failed
+      }
+    }
+    if (here != nullptr) continue;
+    if (!awaited) continue;
+    if (const std::optional<Counted> counted = counts_.pop()) {
+      heard_[counted->stretch] = *counted;
+    } else {
+      cut_ = true;  // a thread failed, or the count was stopped
+    }
+  }
 }
 
 void DumpSize::stop() {
   counts_.cancel();
-  if (thread_.joinable()) thread_.join();
+  for (Stretch& stretch : stretches_) {
+    if (stretch.thread.joinable()) stretch.thread.join();
+  }
 }
 
 }  // namespace hexnote

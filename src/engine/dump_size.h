@@ -3,13 +3,19 @@
 // dumps never ask, so the pass starts only at the first question: on a thread of its own, which
 // then runs ahead of the walk, or, where no thread can be had, on the asker's, as far as the
 // question needs. A read that fails fails the run.
+//
+// The walk waits for the answer, and with it everything after the walk: where the text's size is
+// known ahead, the pass counts the text from both ends at once, its second half from the start of
+// a line on another thread, and what it has not counted yet bounds the dump from above (at most
+// half of those characters are bytes). A question about a byte far past the end is then answered at
+// once, and the others in about half the time.
 #ifndef HEXNOTE_ENGINE_DUMP_SIZE_H_
 #define HEXNOTE_ENGINE_DUMP_SIZE_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/dump/digit_filter.h"
 #include "core/dump/dump_source.h"
@@ -22,41 +28,75 @@ namespace hexnote {
 
 class DumpSize {
  public:
-  // Reads `text` in blocks of `blockSize` characters.
+  // Reads `text` in blocks of `blockSize` characters. `textEnd`, when not 0, is where the text
+  // ends, known ahead.
   DumpSize(TextSource& text, std::size_t blockSize, RunStatus& status, bool onThread,
-           FilterPath path)
-      : text_(text), blockSize_(blockSize), status_(status), onThread_(onThread), counter_(path) {}
+           FilterPath path, std::uint64_t textEnd = 0)
+      : text_(text),
+        blockSize_(blockSize),
+        status_(status),
+        onThread_(onThread),
+        path_(path),
+        textEnd_(textEnd) {}
   DumpSize(const DumpSize&) = delete;
   DumpSize& operator=(const DumpSize&) = delete;
   ~DumpSize() { stop(); }
 
-  // Waits until the dump is known to have more than `index` bytes, or all of them are counted.
-  // After a failed or stopped count, what was counted until then, as final.
+  // Waits until the dump is known to have more than `index` bytes, or no more than `index`, or all
+  // of them are counted. After a failed or stopped count, what was counted until then, as final.
   DumpExtent extentPast(std::uint64_t index);
 
-  // Ends the count early, and joins its thread.
+  // Ends the count early, and joins its threads.
   void stop();
 
  private:
-  // Counts the next block of text; false at the end, or when the read failed.
-  bool countBlock();
-  void countAll();
+  static constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
+
+  // A stretch of the text that starts a line, counted from its start a block at a time by its own
+  // thread, or by the asker when it has none.
+  struct Stretch {
+    Stretch(FilterPath path, std::uint64_t from, std::uint64_t until)
+        : offset(from), to(until), counter(path) {}
+    std::uint64_t offset;  // counted up to here
+    std::uint64_t to;      // where it ends: where another starts, or kToTheEnd
+    DigitCounter counter;
+    ReadBuffer block;
+    std::thread thread;
+  };
+  // How far a stretch has counted, as the asker hears it.
+  struct Counted {
+    std::size_t stretch = 0;
+    std::uint64_t bytes = 0;   // settled in it so far
+    std::uint64_t offset = 0;  // how far into the text
+    bool ended = false;
+  };
+
+  // Where the text is cut in two stretches, from a read of its middle; kToTheEnd to keep it whole.
+  std::uint64_t middle();
+  void start();
+  // Counts the next block of a stretch, and says how far it is. False at the stretch's end, or
+  // when the read failed.
+  bool countBlock(Stretch& stretch, Counted& counted);
+  void countAll(std::size_t k);
+  // What the counts heard so far tell of the dump's size.
+  DumpExtent known() const;
 
   TextSource& text_;
   std::size_t blockSize_;
   RunStatus& status_;
   bool onThread_;
+  FilterPath path_;
+  std::uint64_t textEnd_;
   bool started_ = false;
-  // The counting side.
-  DigitCounter counter_;
-  std::uint64_t offset_ = 0;  // in the text
-  ReadBuffer block_;
-  // The counts as they grow, a block at a time; closed at the end of the text. Room for a count of
-  // every block of the largest dumps, so that the pass never waits for the walk.
-  WorkQueue<std::uint64_t> counts_{std::size_t{1} << 14};
-  std::thread thread_;
+  // Reserved before any thread starts, so that a stretch never moves under its thread.
+  std::vector<Stretch> stretches_;
+  // The counts as they grow, a block at a time, from every stretch's thread; closed when one
+  // fails. Room for a count of every block of the largest dumps, so that the pass never waits for
+  // the walk.
+  WorkQueue<Counted> counts_{std::size_t{1} << 14};
   // The asking side.
-  DumpExtent known_;
+  std::vector<Counted> heard_;  // of each stretch
+  bool cut_ = false;            // a thread's counts ended early: what was heard is all there is
 };
 
 }  // namespace hexnote

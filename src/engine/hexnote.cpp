@@ -76,6 +76,7 @@ struct Dump::State {
     PipelineInput text{TextReaders::of(input.text()), facts.textSize, facts.bytes, tuning,
                        progress};
     text.raw = input.raw();
+    if (!input.decoded()) text.textEnd = facts.textSize;
     return text;
   }
 

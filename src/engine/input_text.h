@@ -37,6 +37,8 @@ class InputText {
 
   // The text as the engine reads it. REQUIRES: inspect() gave Done
   TextSource& text() { return decoded_ ? *decoded_ : *original_; }
+  // Whether that is the pairs a layout shows, decoded, rather than the original as it is.
+  bool decoded() const { return decoded_ != nullptr; }
 
   // The layout the text is in, if any.
   const std::optional<Layout>& layout() const { return layout_; }

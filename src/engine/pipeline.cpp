@@ -144,7 +144,7 @@ std::optional<std::uint64_t> walk(const PipelineInput& input, WalkReceiver& rece
                                        input.progress);
   } else {
     bytes = std::make_unique<TextBytes>(input.readers, tuning, input.knownBytes, status,
-                                        input.progress, input.textSize);
+                                        input.progress, input.textSize, input.textEnd);
   }
   // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they are
   // at least half of what the window holds; a block of text adds at most half its size, and a

@@ -29,6 +29,9 @@ struct PipelineInput {
   Tuning tuning;
   ProgressReport progress;
   bool raw = false;  // the readers read the bytes themselves (a binary), not a text of them
+  // Where the readers' text ends, when that is known ahead (a file or a caller's text read as it
+  // is, not decoded from a layout); 0 when not.
+  std::uint64_t textEnd = 0;
 };
 
 // Walks the dump and hands the results to `receiver`, until the end or the first failure, which

@@ -37,12 +37,14 @@ class TextBytes : public DumpSource {
  public:
   // `knownBytes`: how many bytes the dump has, when a pass over the same text has told already;
   // then none is counted again. `progress`, when given, is told after each block how far the
-  // reading is, of `textSize` characters (0 when not known).
+  // reading is, of `textSize` characters (0 when not known). `textEnd`, when not 0, is where the
+  // text ends, known ahead.
   TextBytes(const TextReaders& text, const Tuning& tuning, std::optional<std::uint64_t> knownBytes,
-            RunStatus& status, ProgressReport progress = {}, std::uint64_t textSize = 0)
+            RunStatus& status, ProgressReport progress = {}, std::uint64_t textSize = 0,
+            std::uint64_t textEnd = 0)
       : blocks_(DigitStream(*text.blocks, tuning.textBlock, tuning.filter), *text.ahead, status,
                 tuning.threads),
-        size_(*text.size, tuning.countBlock, status, tuning.threads, tuning.filter),
+        size_(*text.size, tuning.countBlock, status, tuning.threads, tuning.filter, textEnd),
         knownBytes_(knownBytes),
         status_(status),
         progress_(std::move(progress)),

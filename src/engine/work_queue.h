@@ -57,6 +57,17 @@ class WorkQueue {
     return item;
   }
 
+  // The next item if one is queued now; nothing otherwise, and once cancelled.
+  std::optional<T> tryPop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (items_.empty() || cancelled_) return std::nullopt;
+    T item = std::move(items_.front());
+    items_.pop_front();
+    lock.unlock();
+    roomy_.notify_one();
+    return item;
+  }
+
   // No more items come: pop() gives what is queued, then the end.
   void close() {
     {

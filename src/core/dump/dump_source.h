@@ -49,6 +49,11 @@ class ReadOnPoint {
 struct DumpExtent {
   std::uint64_t bytes = 0;  // the dump has at least these
   bool final = false;       // and no more
+  // And no more than these, where that is known before they are all counted.
+  std::uint64_t atMost = ~std::uint64_t{0};
+
+  // Whether it tells if the dump has byte `index`.
+  bool tells(std::uint64_t index) const { return bytes > index || final || atMost <= index; }
 };
 
 class DumpSource {
@@ -71,7 +76,8 @@ class DumpSource {
   // A point at the end of the bytes taken so far; null once they are the whole dump.
   virtual std::shared_ptr<const ReadOnPoint> endPoint() const = 0;
 
-  // Waits until the dump is known to have more than `index` bytes, or all of them are known.
+  // Waits until the dump is known to have more than `index` bytes, or no more than `index`, or all
+  // of them are known.
   virtual DumpExtent extentPast(std::uint64_t index) = 0;
 
   // Whether everything it told so far holds: false once a read of its, here or ahead, failed.

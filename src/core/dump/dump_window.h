@@ -124,7 +124,7 @@ class DumpWindow {
   // is loaded nor what it said last can tell: the walk asks millions of times on some data.
   bool hasByte(std::uint64_t index) {
     if (index < end()) return true;
-    if (extent_.bytes <= index && !extent_.final) extent_ = source_.extentPast(index);
+    if (!extent_.tells(index)) extent_ = source_.extentPast(index);
     return extent_.bytes > index;
   }
 
