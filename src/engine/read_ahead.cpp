@@ -30,6 +30,25 @@ int ReadAhead::value(std::uint64_t i) {
   return pairValue(pair[0], pair[1]);
 }
 
+std::size_t ReadAhead::values(std::uint64_t from, std::uint64_t stride, std::size_t count,
+                              char* out) {
+  std::size_t done = 0;
+  // What is at hand in one go: a long string's characters can run for megabytes.
+  for (std::uint64_t i = from; done < count && reach(i);) {
+    const std::uint64_t held = first_ + stream_.settled(digits_) / 2;
+    const auto here = static_cast<std::size_t>(
+        std::min<std::uint64_t>(count - done, (held - i - 1) / stride + 1));
+    const char* const pairs = digits_.data() + 2 * (i - first_);
+    for (std::size_t k = 0; k < here; ++k) {
+      out[done + k] =
+          static_cast<char>(pairValue(pairs[2 * stride * k], pairs[2 * stride * k + 1]));
+    }
+    done += here;
+    i += here * stride;
+  }
+  return done;
+}
+
 namespace {
 
 // The first of the pairs at `digits`, `digits` + 2 * kStride, ... below `count` pairs whose value

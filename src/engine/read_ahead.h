@@ -23,6 +23,8 @@ class ReadAhead final : public BytesAhead {
 
   std::uint64_t position() const override { return first_; }
   int value(std::uint64_t i) override;
+  std::size_t values(std::uint64_t from, std::uint64_t stride, std::size_t count,
+                     char* out) override;
   std::uint64_t firstNotPrintable(std::uint64_t from, std::uint64_t limit,
                                   std::uint64_t stride) override;
 

@@ -6,6 +6,7 @@
 #ifndef HEXNOTE_CORE_DUMP_DUMP_SOURCE_H_
 #define HEXNOTE_CORE_DUMP_DUMP_SOURCE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,20 @@ class BytesAhead {
 
   // The value of byte i, or kMissing. Forgets every byte before i. REQUIRES: i >= position()
   virtual int value(std::uint64_t i) = 0;
+
+  // The values of bytes from, from + stride, ..., at most `count` of them, into `out`, up to the
+  // first that is missing: how many. Forgets every byte before the last it gives.
+  // REQUIRES: from >= position()
+  virtual std::size_t values(std::uint64_t from, std::uint64_t stride, std::size_t count,
+                             char* out) {
+    std::size_t k = 0;
+    for (; k < count; ++k) {
+      const int byte = value(from + k * stride);
+      if (byte == kMissing) break;
+      out[k] = static_cast<char>(byte);
+    }
+    return k;
+  }
 
   // The first of the bytes from, from + stride, ... that is missing or not printable (0x20 to
   // 0x7E), if it is below `limit`; otherwise the first of them at or past `limit`. Forgets every

@@ -20,11 +20,20 @@ bool putAnnotation(BlockBuffer& out, const ByteStretch& bytes,
   out.put(std::to_string(count));
   out.put("]: \"");
   std::uint64_t at = first;
-  for (std::uint32_t k = 0; k < count; ++k, at += step) {
-    const int value = at < bytes.end() ? bytes.value(at) : bytes.ended ? -1 : beyond(at);
-    if (value < 0) break;
-    out.put(static_cast<char>(value));
+  std::uint64_t left = count;
+  for (; left > 0 && at < bytes.end(); --left, at += step) {
+    out.put(static_cast<char>(bytes.value(at)));
     if (!out.settle()) return false;
+  }
+  // Past the bytes at hand, as many at a time as the block has room for.
+  while (left > 0 && !bytes.ended) {
+    const auto fits = static_cast<std::size_t>(std::min<std::uint64_t>(left, out.room()));
+    const std::size_t got = beyond(at, step, fits, out.cursor());
+    out.advance(got);
+    if (!out.settle()) return false;
+    if (got < fits) break;  // the end of the dump
+    left -= got;
+    at += got * step;
   }
   out.put('"');
   out.put(kLineEnd);

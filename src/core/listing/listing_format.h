@@ -28,9 +28,11 @@ inline constexpr std::string_view kLineEnd = "\n";
 
 class ListingFormat {
  public:
-  // The value of byte i of the dump past the bytes at hand, or a negative number past the end of
-  // the dump: the characters of a string may run on past them.
-  using ReadBeyond = std::function<int(std::uint64_t i)>;
+  // The values of bytes from, from + stride, ... of the dump past the bytes at hand, at most
+  // `count` of them, into `out`, up to the end of the dump: how many. The characters of a string
+  // may run on past the bytes at hand, for megabytes.
+  using ReadBeyond = std::function<std::size_t(std::uint64_t from, std::uint64_t stride,
+                                               std::size_t count, char* out)>;
 
   // Renders bytes [from, to) of `bytes`, whose marks are settled, after the bytes rendered before.
   // `bytes` must also hold the three bytes before `from` (or from 0), and the characters of the

@@ -7,10 +7,11 @@ namespace hexnote {
 bool ListingWriter::render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to) {
   // The characters of a string that runs on past the bytes at hand, for its annotation.
   std::unique_ptr<BytesAhead> ahead;
-  const ListingFormat::ReadBeyond beyond = [&](std::uint64_t i) {
-    if (!bytes.resume) return BytesAhead::kMissing;
+  const ListingFormat::ReadBeyond beyond = [&](std::uint64_t first, std::uint64_t stride,
+                                               std::size_t count, char* out) -> std::size_t {
+    if (!bytes.resume) return 0;
     if (!ahead) ahead = bytes.resume->readOn();
-    return ahead->value(i);
+    return ahead->values(first, stride, count, out);
   };
   return format_.render(bytes, from, to, out_, beyond);
 }
