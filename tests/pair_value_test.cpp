@@ -71,6 +71,27 @@ TEST(PairValue, TellsTheCaseOfThePairsAndWritesThemBack) {
     writePairs(values.data(), values.size(), c.letters, written.data());
     EXPECT_EQ(written, c.pairs);
   }
+  // One pair that changes the case, or is not two digits, anywhere among 72: in either of the
+  // first two runs of 32 pairs, which the widest path takes at once, or among the last 8.
+  const std::string digits72 = digits + digits + digits + digits.substr(0, 24);
+  const std::string lower72 = lower + lower + lower;
+  for (std::size_t at = 0; at < 72; ++at) {
+    const Case odd[] = {
+        {std::string(lower72).replace(2 * at, 2, "0A"), PairCase::Typed},
+        {std::string(lower72).replace(2 * at, 2, "0x"), PairCase::Typed},
+        {std::string(lower72).replace(2 * at, 2, "g0"), PairCase::Typed},
+        {std::string(digits72).replace(2 * at, 2, "0a"), PairCase::Lower},
+        {std::string(digits72).replace(2 * at, 2, "B0"), PairCase::Upper},
+    };
+    for (const Case& c : odd) {
+      std::string values(72, '\0');
+      EXPECT_EQ(pairValues(c.pairs.data(), 72, values.data()), c.letters) << c.pairs;
+      for (std::size_t k = 0; k < 72; ++k) {
+        ASSERT_EQ(values[k], static_cast<char>(pairValue(c.pairs[2 * k], c.pairs[2 * k + 1])))
+            << c.pairs << " " << k;
+      }
+    }
+  }
   EXPECT_EQ(joined(PairCase::Digits, PairCase::Upper), PairCase::Upper);
   EXPECT_EQ(joined(PairCase::Lower, PairCase::Digits), PairCase::Lower);
   EXPECT_EQ(joined(PairCase::Lower, PairCase::Upper), PairCase::Typed);

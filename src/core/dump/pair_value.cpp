@@ -158,6 +158,69 @@ __attribute__((target("ssse3"))) PairCase pairValuesInSixteens(const char* digit
                 pairValuesOneByOne(digits + 2 * k, count - k, values + k));
 }
 
+#if !defined(__MINGW32__)
+// Not with MinGW, whose compilers do not keep the stack aligned for 32-byte vectors.
+#define HEXNOTE_PAIRS_IN_THIRTY_TWOS 1
+
+// Each of 32 characters' value as a digit, and whether it is one (all bits set).
+__attribute__((target("avx2"))) inline __m256i digitValues(__m256i c, __m256i& isHex) {
+  const __m256i number = _mm256_sub_epi8(c, _mm256_set1_epi8('0'));
+  const __m256i isNumber = _mm256_cmpeq_epi8(_mm256_min_epu8(number, _mm256_set1_epi8(9)), number);
+  const __m256i letter =
+      _mm256_sub_epi8(_mm256_or_si256(c, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+  isHex = _mm256_or_si256(isNumber, isLetter);
+  return _mm256_or_si256(_mm256_and_si256(isNumber, number),
+                         _mm256_and_si256(isLetter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
+}
+
+// Joins the letters among 32 hexadecimal digits to those seen of each case: bit 0x20 of a letter
+// tells its case.
+__attribute__((target("avx2"))) inline void seeLetters(__m256i text, __m256i& lowerSeen,
+                                                       __m256i& upperSeen) {
+  const __m256i letterBit = _mm256_set1_epi8(0x40);
+  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_and_si256(text, letterBit), letterBit);
+  lowerSeen = _mm256_or_si256(lowerSeen, _mm256_and_si256(isLetter, text));
+  upperSeen = _mm256_or_si256(upperSeen, _mm256_andnot_si256(text, isLetter));
+}
+
+// The same, thirty-two pairs at a time where the processor can (AVX2); the rest as above.
+__attribute__((target("avx2"))) PairCase pairValuesInThirtyTwos(const char* digits,
+                                                                std::size_t count, char* values) {
+  const __m256i highLow = _mm256_set1_epi16(0x0110);
+  __m256i lowerSeen = _mm256_setzero_si256();
+  __m256i upperSeen = _mm256_setzero_si256();
+  PairCase others = PairCase::Digits;  // of the thirty-twos gone sixteen at a time
+  std::size_t k = 0;
+  for (; k + 32 <= count; k += 32) {
+    const char* const pairs = digits + 2 * k;
+    const __m256i firstText = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs));
+    const __m256i secondText = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 32));
+    __m256i firstHex, secondHex;
+    const __m256i first = digitValues(firstText, firstHex);
+    const __m256i second = digitValues(secondText, secondHex);
+    if (_mm256_movemask_epi8(_mm256_and_si256(firstHex, secondHex)) != -1) {
+      others = joined(others, pairValuesInSixteens(pairs, 32, values + k));
+      continue;
+    }
+    seeLetters(firstText, lowerSeen, upperSeen);
+    seeLetters(secondText, lowerSeen, upperSeen);
+    // The packing works within each half: the quarters come out as 0, 2, 1, 3.
+    const __m256i bytes =
+        _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_maddubs_epi16(first, highLow),
+                                                     _mm256_maddubs_epi16(second, highLow)),
+                                 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + k), bytes);
+  }
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  const PairCase thirtyTwos = caseOfLetters(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(lowerSeen, caseBit), caseBit)) != 0,
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(upperSeen, caseBit), caseBit)) != 0);
+  return joined(joined(thirtyTwos, others),
+                pairValuesInSixteens(digits + 2 * k, count - k, values + k));
+}
+#endif
+
 // Sixteen values at a time: each nibble becomes '0' plus itself, plus the step from '9' to the
 // first letter where it is over 9; the two nibbles' characters are then interleaved.
 void writePairsInSixteens(const char* values, std::size_t count, bool upper, char* pairs) {
@@ -186,6 +249,10 @@ void writePairsInSixteens(const char* values, std::size_t count, bool upper, cha
 
 PairCase pairValues(const char* digits, std::size_t count, char* values) {
 #if defined(__x86_64__) && defined(__GNUC__)
+#ifdef HEXNOTE_PAIRS_IN_THIRTY_TWOS
+  static const bool inThirtyTwos = __builtin_cpu_supports("avx2");
+  if (inThirtyTwos) return pairValuesInThirtyTwos(digits, count, values);
+#endif
   static const bool inSixteens = __builtin_cpu_supports("ssse3");
   if (inSixteens) return pairValuesInSixteens(digits, count, values);
 #endif
