@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -83,8 +84,11 @@ class DumpWindow {
     return bytes;
   }
   ByteMark mark(std::uint64_t i) const { return marks_[static_cast<std::size_t>(local(i))]; }
-  void setMark(std::uint64_t i, ByteMark mark) {
-    marks_[static_cast<std::size_t>(local(i))] = mark;
+  // Bytes [from, to) get `mark`. REQUIRES: first() <= from <= to <= end()
+  void setMarks(std::uint64_t from, std::uint64_t to, ByteMark mark) {
+    assert(first_ <= from && from <= to && to <= end());
+    std::fill(marks_.begin() + static_cast<std::ptrdiff_t>(from - first_),
+              marks_.begin() + static_cast<std::ptrdiff_t>(to - first_), mark);
   }
 
   // Bit b is set when byte i + b is of class `kind` and loaded (for Utf8: and known to be: see

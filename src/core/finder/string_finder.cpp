@@ -271,7 +271,7 @@ Step StringFinder::Walk::acceptWide(std::uint64_t i, std::uint64_t units) {
   const std::uint64_t end = i + 2 * units;
   // When the string ends the dump, the last unit's high byte may be missing.
   const std::uint64_t last = ended && end >= loaded ? loaded - 1 : end;
-  for (std::uint64_t k = i - 3; k <= last && k < loaded; ++k) window.setMark(k, wideMark);
+  window.setMarks(i - 3, std::min(last + 1, loaded), wideMark);
   if (last >= loaded) window.markAhead(wideMark, last);
   if (keepFound) {
     found.push_back({i - 3, &wideKind, static_cast<std::uint32_t>(units), i + 1, 2 * units});
@@ -281,7 +281,7 @@ Step StringFinder::Walk::acceptWide(std::uint64_t i, std::uint64_t units) {
 }
 
 Step StringFinder::Walk::acceptNarrow(std::uint64_t i, std::uint64_t chars) {
-  for (std::uint64_t k = i - 1; k <= i + chars; ++k) window.setMark(k, narrowMark);
+  window.setMarks(i - 1, i + chars + 1, narrowMark);
   if (keepFound) {
     found.push_back({i - 1, &narrowKind, static_cast<std::uint32_t>(chars), i + 1, chars});
   }
