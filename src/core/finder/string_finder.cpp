@@ -49,6 +49,11 @@ class BadByteTrack {
     return scanned_;
   }
 
+  // Whether firstBad(from, limit) is known to be below `limit` without reading a byte.
+  bool knowsBadBelow(std::uint64_t from, std::uint64_t limit) const {
+    return foundBad_ && from <= scanned_ && scanned_ < limit;
+  }
+
  private:
   const DumpWindow& window_;
   std::uint64_t scanned_ = 0;  // bytes of the sequence from the last start up to here are printable
@@ -236,6 +241,12 @@ Step StringFinder::Walk::decide(std::uint64_t i) {
     wideUndecided = (bad & kEveryOther) == 0;
   }
   if (!narrow && !wide && !wideUndecided) return Step::Nothing;
+  // Nor where the wide string's characters are known to fail already: along a stretch where every
+  // position starts a candidate that ends past the same bad byte, each is then decided at once.
+  if (!narrow && wideUndecided &&
+      wideTracks[(i + 1) % 2].knowsBadBelow(i + 1 + kSpan, i + 2 * units)) {
+    return Step::Nothing;
+  }
 
   // A plausible wide count decides the position alone, even when the wide string is rejected.
   // Where no narrow string stands and the wide string can be checked near by, that question need
