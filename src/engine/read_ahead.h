@@ -19,7 +19,11 @@ class ReadAhead final : public BytesAhead {
  public:
   // Reads on with `stream`, whose output so far, `digits`, starts at byte `first`.
   ReadAhead(DigitStream stream, std::string digits, std::uint64_t first, RunStatus& status)
-      : digits_(std::move(digits)), stream_(std::move(stream)), first_(first), status_(status) {}
+      : digits_(std::move(digits)),
+        end_(digits_.size()),
+        stream_(std::move(stream)),
+        first_(first),
+        status_(status) {}
 
   std::uint64_t position() const override { return first_; }
   int value(std::uint64_t i) override;
@@ -32,7 +36,9 @@ class ReadAhead final : public BytesAhead {
   // Reads on until byte i is at hand; false when the dump ends before it, or a read fails.
   bool reach(std::uint64_t i);
 
-  std::string digits_;
+  std::string digits_;  // the stream's output, of which the first end_ characters are
+  std::size_t end_;     // the digits not settled yet, after those of values_
+  std::string values_;  // of the settled bytes at hand, byte first_ first
   DigitStream stream_;
   std::uint64_t first_;
   RunStatus& status_;
