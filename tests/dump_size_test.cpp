@@ -93,6 +93,7 @@ TEST(DumpSize, CountsALastLineWithoutALineFeed) {
 // Cut in two at the first line that starts at its middle or after, the text counts as it does
 // whole, wherever the cut falls: in an odd line, after a 0 that an x follows, in a comment, between
 // the CR and LF of a line end; and where no line starts after the middle, it is counted whole.
+// Every byte is there, and the one past the last is not, whether the count or the bound tells.
 TEST(DumpSize, CountsTheSameCutInTwo) {
   const std::string lines = "0x41 4\n# c 42\r\n0 x41 0\n434 0x\r\n41#\n42 43";
   for (std::size_t pad = 0; pad <= lines.size(); ++pad) {
@@ -102,9 +103,14 @@ TEST(DumpSize, CountsTheSameCutInTwo) {
       test::StringText source(text);
       RunStatus status;
       DumpSize size(source, 5, status, true, FilterPath::OneByOne, text.size());
-      const DumpExtent all = size.extentPast(expected);
-      EXPECT_TRUE(all.final) << text;
-      EXPECT_EQ(all.bytes, expected) << text;
+      for (std::uint64_t index = 0; index <= expected; ++index) {
+        const DumpExtent extent = size.extentPast(index);
+        EXPECT_EQ(extent.bytes > index, index < expected) << text << " " << index;
+        EXPECT_LE(extent.bytes, expected) << text;
+        if (extent.final) {
+          EXPECT_EQ(extent.bytes, expected) << text;
+        }
+      }
       EXPECT_FALSE(status.failed());
     }
   }
