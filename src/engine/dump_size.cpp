@@ -115,20 +115,17 @@ DumpExtent DumpSize::extentPast(std::uint64_t index) {
       heard_[counted->stretch] = *counted;
     const DumpExtent extent = known();
     if (extent.final || extent.bytes > index || extent.atMost <= index) return extent;
-    // What no thread counts is counted here, a block at a time; else the next count is awaited.
-    Stretch* here = nullptr;
-    bool awaited = false;
-    for (std::size_t k = 0; k < stretches_.size(); ++k) {
-      if (heard_[k].ended) continue;
-      if (stretches_[k].thread.joinable()) {
-        awaited = true;
-      } else if (here == nullptr) {
-        here = &stretches_[k];
-        if (!countBlock(*here, heard_[k]) && !heard_[k].ended) cut_ = true;  // the read failed
-      }
+    // What no thread counts is counted here, a block at a time; else the next count is awaited
+    // (a stretch not ended has a thread, or the extent would be final).
+    const auto unthreaded = [this](std::size_t k) {
+      return !heard_[k].ended && !stretches_[k].thread.joinable();
+    };
+    std::size_t k = 0;
+    while (k < stretches_.size() && !unthreaded(k)) ++k;
+    if (k < stretches_.size()) {
+      if (!countBlock(stretches_[k], heard_[k]) && !heard_[k].ended) cut_ = true;  // read failed
+      continue;
     }
-    if (here != nullptr) continue;
-    if (!awaited) continue;
     if (const std::optional<Counted> counted = counts_.pop()) {
       heard_[counted->stretch] = *counted;
     } else {

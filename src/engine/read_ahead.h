@@ -36,8 +36,10 @@ class ReadAhead final : public BytesAhead {
   // Reads on until byte i is at hand; false when the dump ends before it, or a read fails.
   bool reach(std::uint64_t i);
 
-  std::string digits_;  // the stream's output, of which the first end_ characters are
-  std::size_t end_;     // the digits not settled yet, after those of values_
+  // The stream's output is the first end_ characters of digits_, whose size is kept from one read
+  // to the next: the digits not settled yet, after those of the bytes in values_.
+  std::string digits_;
+  std::size_t end_;
   std::string values_;  // of the settled bytes at hand, byte first_ first
   DigitStream stream_;
   std::uint64_t first_;
