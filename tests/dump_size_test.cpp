@@ -4,12 +4,15 @@
 // not counted yet.
 #include "engine/dump_size.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <string>
 
+#include "temp_folder.h"
 #include "test_support.h"
 
 namespace hexnote {
@@ -146,6 +149,41 @@ TEST(DumpSize, BoundsTheSizeByWhatIsNotCounted) {
       EXPECT_GT(counted.extentPast(index).bytes, index) << few << " " << index;
     }
   }
+}
+
+// A file's text is looked at through mappings of it, window after window, and counts as it reads;
+// cut short by another program while it is counted, the run fails as changed, and does not crash.
+class DumpSizeOfAFile : public test::TempFolder {};
+
+TEST_F(DumpSizeOfAFile, CountsItMappedAsItReadsAndFailsWhenItIsCutShort) {
+  std::string text;
+  for (int k = 0; text.size() < 100000; ++k) {
+    text += k % 7 == 0 ? "# c 41\r\n" : k % 5 == 0 ? "0x41, 4" : "0x42, 0x43, 0 x44\n";
+  }
+  const std::uint64_t expected = test::dumpOf(text).byteCount();
+  const Path path = folder_ / "dump";
+  writeFile(path, text);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  FileText file(fd);
+  for (const bool onThread : {false, true}) {
+    RunStatus status;
+    DumpSize size(file, 1000, status, onThread, FilterPath::Fastest, text.size());
+    for (std::uint64_t index = 0; index < expected; index += 997) {
+      EXPECT_GT(size.extentPast(index).bytes, index) << index;
+    }
+    const DumpExtent all = size.extentPast(expected);
+    EXPECT_TRUE(all.final);
+    EXPECT_EQ(all.bytes, expected);
+    EXPECT_FALSE(status.failed());
+  }
+  RunStatus status;
+  DumpSize size(file, 1000, status, false, FilterPath::Fastest, text.size());
+  EXPECT_GT(size.extentPast(100).bytes, 100u);
+  ASSERT_EQ(::ftruncate(fd, 8192), 0);
+  EXPECT_TRUE(size.extentPast(expected - 1).final);
+  EXPECT_EQ(status.result().outcome, Outcome::Changed);
+  ::close(fd);
 }
 
 }  // namespace

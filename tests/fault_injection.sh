@@ -173,6 +173,32 @@ changed "replaced meanwhile" 'printf "41 42\n" >new.txt && mv new.txt file.txt' 
 changed "removed meanwhile" 'rm file.txt' -
 changed "touched meanwhile" 'touch -d "2001-01-01" file.txt' touched.expected
 
+# Cut short by another program while the size pass looks at it through a mapping: the run fails
+# as changed, never with the system's bus error, and an in-place run leaves the file as it was
+# cut. The dump's first four bytes count a wide string that ends far past what the walk holds, so
+# the walk asks how far the dump goes; the pause is at the pass's first mapping.
+python3 -c "
+import sys
+d = '00001000' + '4100' * 1200000
+sys.stdout.write(''.join(d[i:i + 64] + '\\n' for i in range(0, len(d), 64)))" >asks.orig
+head -c 8192 asks.orig >asks.cut
+for how in --stdout in-place; do
+  cp asks.orig asks.txt
+  if [ "$how" = --stdout ]; then
+    run="exec '$tool' --stdout asks.txt >/dev/null 2>out.txt"
+    said="hexnote: asks.txt: File changed while it was being read."
+  else
+    run="exec '$tool' asks.txt >out.txt 2>&1"
+    said="File changed while it was being read."
+  fi
+  HEXNOTE_PAUSE_AT=mmap pause_then "cut short, $how" 'truncate -s 8192 asks.txt' -- sh -c "$run"
+  [ "$paused_status" = 1 ] || bad "cut short, $how: exit $paused_status, wanted 1"
+  [ "$(cat out.txt)" = "$said" ] && ok || bad "cut short, $how: printed '$(cat out.txt)'"
+  cmp -s asks.txt asks.cut && ok || bad "cut short, $how: the file is not as it was cut"
+  [ "$(temps)" = 0 ] && ok || bad "cut short, $how: temporary file left"
+done
+rm -f asks.*
+
 # What a rewrite keeps, and what it leaves, where the system makes that hard.
 leftovers() { find "$1" -name '.*.hexnote-*' | wc -l; }
 

@@ -2,10 +2,12 @@
 // the test says go, so that another program can act on the file, or the test kill the tool, at
 // that very moment. With HEXNOTE_PAUSE=PREFIX it creates PREFIX.reached, then waits for PREFIX.go
 // to appear. HEXNOTE_PAUSE_AT says which call: "fsync" (the default: the new file is complete, not
-// yet renamed), "renameat" (the new file has its name, and the rename is next) or "pread" (the
-// first read of a file); HEXNOTE_PAUSE_SKIP=N lets the first N such calls go on.
+// yet renamed), "renameat" (the new file has its name, and the rename is next), "pread" (the
+// first read of a file) or "mmap" (the first mapping of a file); HEXNOTE_PAUSE_SKIP=N lets the
+// first N such calls go on.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -61,4 +63,11 @@ extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
   static const auto real = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread64"));
   pauseAt("pread");
   return real(fd, buffer, size, offset);
+}
+
+extern "C" void* mmap(void* address, size_t size, int protection, int flags, int fd, off_t offset) {
+  using Mmap = void* (*)(void*, size_t, int, int, int, off_t);
+  static const auto real = reinterpret_cast<Mmap>(dlsym(RTLD_NEXT, "mmap"));
+  if ((flags & MAP_ANONYMOUS) == 0 && fd >= 0) pauseAt("mmap");
+  return real(address, size, protection, flags, fd, offset);
 }

@@ -45,6 +45,11 @@ void DumpSize::start() {
 }
 
 bool DumpSize::countBlock(Stretch& stretch, Counted& counted) {
+  const std::uint64_t end = stretch.to == kToTheEnd ? textEnd_ : stretch.to;
+  if (fd_ >= 0 && stretch.maps && stretch.offset < end) {
+    if (countMapped(stretch, counted, end)) return true;
+    if (stretch.maps) return false;  // at the stretch's end, or the file was cut short
+  }
   if (!stretch.block) stretch.block = ReadBuffer(blockSize_);
   const std::size_t want = stretch.to == kToTheEnd
                                ? blockSize_
@@ -61,11 +66,35 @@ bool DumpSize::countBlock(Stretch& stretch, Counted& counted) {
     stretch.counter.feedText(std::string_view(stretch.block.data(), static_cast<std::size_t>(got)));
     stretch.offset += static_cast<std::uint64_t>(got);
   }
+  tell(stretch, counted, got == 0 || stretch.offset == stretch.to);
+  return !counted.ended;
+}
+
+bool DumpSize::countMapped(Stretch& stretch, Counted& counted, std::uint64_t end) {
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::uint64_t>(mapBlock_, end - stretch.offset));
+  const char* at = stretch.view.map(fd_, stretch.offset, want);
+  if (at == nullptr) {
+    stretch.maps = false;  // read instead, from here on
+    return false;
+  }
+  stretch.counter.feedText(std::string_view(at, want));
+  const bool cut = stretch.view.cut();
+  stretch.view.unmap();
+  if (cut) {
+    status_.fail(Outcome::Changed);
+    return false;
+  }
+  stretch.offset += want;
+  tell(stretch, counted, stretch.offset == stretch.to);
+  return !counted.ended;
+}
+
+void DumpSize::tell(const Stretch& stretch, Counted& counted, bool ended) const {
   // A stretch that ends where the next starts ends with a line feed: all it counted is settled.
   counted.bytes = stretch.counter.settled() / 2;
   counted.offset = stretch.offset;
-  counted.ended = got == 0 || stretch.offset == stretch.to;
-  return !counted.ended;
+  counted.ended = ended;
 }
 
 void DumpSize::countAll(std::size_t k) {

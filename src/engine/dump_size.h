@@ -9,6 +9,10 @@
 // a line on another thread, and what it has not counted yet bounds the dump from above (at most
 // half of those characters are bytes). A question about a byte far past the end is then answered at
 // once, and the others in about half the time.
+//
+// A file's text is looked at where the system's page cache holds it, through a mapping, rather than
+// read a second time: the main reading alone copies the text. A file cut short meanwhile fails the
+// run as changed.
 #ifndef HEXNOTE_ENGINE_DUMP_SIZE_H_
 #define HEXNOTE_ENGINE_DUMP_SIZE_H_
 
@@ -21,6 +25,7 @@
 #include "core/dump/dump_source.h"
 #include "engine/run_status.h"
 #include "engine/work_queue.h"
+#include "platform/mapped_text.h"
 #include "platform/read_buffer.h"
 #include "platform/text_source.h"
 
@@ -37,7 +42,9 @@ class DumpSize {
         status_(status),
         onThread_(onThread),
         path_(path),
-        textEnd_(textEnd) {}
+        textEnd_(textEnd),
+        fd_(textEnd != 0 && MappedText::available() ? text.descriptor() : -1),
+        mapBlock_(2 * blockSize) {}
   DumpSize(const DumpSize&) = delete;
   DumpSize& operator=(const DumpSize&) = delete;
   ~DumpSize() { stop(); }
@@ -61,6 +68,8 @@ class DumpSize {
     std::uint64_t to;      // where it ends: where another starts, or kToTheEnd
     DigitCounter counter;
     ReadBuffer block;
+    MappedText view;
+    bool maps = true;  // until a mapping fails
     std::thread thread;
   };
   // How far a stretch has counted, as the asker hears it.
@@ -77,6 +86,11 @@ class DumpSize {
   // Counts the next block of a stretch, and says how far it is. False at the stretch's end, or
   // when the read failed.
   bool countBlock(Stretch& stretch, Counted& counted);
+  // The same, through a mapping of the characters up to `end`: false also where the file was cut
+  // short, or, with stretch.maps then false, where it cannot be mapped.
+  bool countMapped(Stretch& stretch, Counted& counted, std::uint64_t end);
+  // What a stretch has counted, as the asker hears it.
+  void tell(const Stretch& stretch, Counted& counted, bool ended) const;
   void countAll(std::size_t k);
   // What the counts heard so far tell of the dump's size.
   DumpExtent known() const;
@@ -87,6 +101,8 @@ class DumpSize {
   bool onThread_;
   FilterPath path_;
   std::uint64_t textEnd_;
+  int fd_;                // the file to map, up to textEnd_; -1 to read the text
+  std::size_t mapBlock_;  // characters looked at through one mapping
   bool started_ = false;
   // Reserved before any thread starts, so that a stretch never moves under its thread.
   std::vector<Stretch> stretches_;

@@ -14,7 +14,8 @@ namespace hexnote {
 struct Tuning {
   std::size_t textBlock = std::size_t{256} << 10;  // text read at once by the main reader
   // Text read at once by each half of the size pass: larger blocks than the reader's, as it runs
-  // ahead on its own, and fewer reads cost less; the two halves' together hold what one did.
+  // ahead on its own, and fewer reads cost less; the two halves' together hold what one did. A
+  // file's text is looked at twice as much at a time, through a mapping.
   std::size_t countBlock = std::size_t{512} << 10;
   std::uint64_t reach = StringFinder::kDefaultReach;  // bytes a candidate may need loaded ahead
   FilterPath filter = FilterPath::Fastest;            // how many characters at a time

@@ -23,6 +23,9 @@ class TextSource {
   // gave none: a message can then say why.
   int error() const { return error_.load(std::memory_order_relaxed); }
 
+  // The open file the text is, as it is in it, for a mapping of it; -1 when it is not one.
+  virtual int descriptor() const { return -1; }
+
  protected:
   void noteError(int error) {
     int none = 0;
@@ -38,6 +41,7 @@ class FileText : public TextSource {
  public:
   explicit FileText(int fd) : fd_(fd) {}
   std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override;
+  int descriptor() const override { return fd_; }
 
  private:
   int fd_;
