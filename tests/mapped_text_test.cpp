@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -92,6 +93,8 @@ TEST_F(MappedTextTest, LeavesOtherFaultsAlone) {
       },
       "");
   ::munmap(other, 16384);
+  // Nor does it take a bus error that another process sends: that still ends the process.
+  EXPECT_DEATH(::kill(::getpid(), SIGBUS), "");
 }
 
 }  // namespace

@@ -63,12 +63,16 @@ void onBusError(int number, siginfo_t* info, void* context) {
     before.sa_sigaction(number, info, context);
   } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
     before.sa_handler(number);
+  } else if (before.sa_handler == SIG_IGN && info->si_code <= 0) {
+    // Sent by a process, and ignored, as it was.
   } else {
-    // The fault comes again on return, and now ends the process.
+    // A fault, or a signal sent by a process: it ends the process, as it would have, once this
+    // handler returns (the system ends it for a fault even where the signal was ignored).
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     ::sigaction(SIGBUS, &plain, nullptr);
+    ::raise(SIGBUS);
   }
 }
 
