@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -65,9 +66,22 @@ extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off64_t offset) {
   return real(fd, buffer, size, offset);
 }
 
-extern "C" void* mmap(void* address, size_t size, int protection, int flags, int fd, off_t offset) {
-  using Mmap = void* (*)(void*, size_t, int, int, int, off_t);
-  static const auto real = reinterpret_cast<Mmap>(dlsym(RTLD_NEXT, "mmap"));
+// The next mmap in line (the C library's, or a sanitizer's), found once this library is loaded. A
+// sanitizer's runtime maps memory before that, and before it can serve the lookup: those calls go
+// to the system directly, through code the sanitizer leaves as it is (its own checks would need
+// the runtime that is not there yet).
+using Mmap = void* (*)(void*, size_t, int, int, int, off_t);
+Mmap realMmap = nullptr;
+__attribute__((constructor)) void findMmap() {
+  realMmap = reinterpret_cast<Mmap>(dlsym(RTLD_NEXT, "mmap"));
+}
+
+extern "C" __attribute__((no_sanitize("thread", "address", "undefined"))) void* mmap(
+    void* address, size_t size, int protection, int flags, int fd, off_t offset) {
+  if (realMmap == nullptr) {
+    return reinterpret_cast<void*>(
+        ::syscall(SYS_mmap, address, size, protection, flags, fd, offset));
+  }
   if ((flags & MAP_ANONYMOUS) == 0 && fd >= 0) pauseAt("mmap");
-  return real(address, size, protection, flags, fd, offset);
+  return realMmap(address, size, protection, flags, fd, offset);
 }
