@@ -182,6 +182,12 @@ TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
       EXPECT_NE(verdict.reason.find("a byte od added"), std::string::npos) << text;
       continue;
     }
+    // od -A n -t x2 writes bare groups of four digits: they read as loose pairs too.
+    if (verdict.kind == TextVerdict::Kind::Refused && layout.kind == LayoutKind::Od &&
+        layout.radix == OdRadix::None && layout.unit == OdUnit::Word) {
+      EXPECT_NE(verdict.reason.find("and as loose pairs"), std::string::npos) << text;
+      continue;
+    }
     if (verdict.kind == TextVerdict::Kind::Refused) {
       ASSERT_EQ(layout.kind, LayoutKind::Xxd) << text;
       EXPECT_NE(verdict.reason.find("read two ways"), std::string::npos) << text;
@@ -275,10 +281,24 @@ TEST(DumpLayout, TextsThatCannotBeReadAreRefusedWithTheLine) {
        "not a line of hexdump -C as it writes it"},
       {"a pair of another case", replaced("6c 6c 6f", "6C 6c 6f"), 1,
        "digits of another case than the lines before"},
-      {"a title before a dump", "Memory at 0x1000:\n" + hexdump, 1, "not a line of hexdump -C"},
+      {"a title in the middle", replaced("*\n", "*\nMemory at 0x40:\n"), 4,
+       "not a line of hexdump -C"},
+      {"a title in the middle of xxd",
+       "00000000: 0500 6865  ..he\nMemory at 0x4:\n\n00000004: 6c6c       ll\n", 2,
+       "not a line of xxd -c 4, and the dump goes on after it"},
+      {"a damaged last line", replaced("00000050  00 ff", "0000005O  00 ff"), 5,
+       "not a line of hexdump -C"},
+      {"hexdump and od -x read apart by a * line",
+       "0000000 0000 0000 0000 0000 0000 0000 0000 0000\n*\n0010000\n", 1,
+       "it reads as other bytes as hexdump and as od -t x2 (its offsets do not tell the two "
+       "apart): dump it again with -v, or read it with --loose"},
+      {"a line and an end offset that are bare pairs too", "000000 05 00 68\n000003\n", 1,
+       "it reads as other bytes as od -A x -t x1 and as loose pairs: read it with --loose, or dump "
+       "it again with xxd"},
       {"xxd with a * line", "00000000: 0000  ..\n*\n", 2, "a * line where xxd -c 2 writes none"},
-      {"od's end line that does not add up", "000000 41 42\n000003\n", 2,
-       "the end line should say 2"},
+      {"od's end line that does not add up",
+       "000000 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50\n000010 51\n000012\n", 3,
+       "the end line should say 11"},
       {"od -A n with a * line", " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n*\n 41\n", 2,
        "a * line in a dump without offsets to tell what it stands for: dump it again with od -v"},
       {"xxd -i with the wrong length",
@@ -298,30 +318,64 @@ TEST(DumpLayout, TextsThatCannotBeReadAreRefusedWithTheLine) {
 }
 
 // What carries no offsets is a loose dump, read as it always was: the tool's own listing, pairs,
-// words of digits, a text of notes.
+// words of digits, a text of notes; a line of digits alone, whatever its length, is never an
+// offset (the `xxd -p` of a few bytes that start with zeros); one line of bytes behind a group is
+// never a table (a file's magic number, then bytes).
 TEST(DumpLayout, LooseDumpsStayLoose) {
   const char* kTexts[] = {
       "05 00 68 65 6c 6c 6f\n",
       "0x05, 0x00,  # String[5]: \"hello\"\n0x68, 0x65, 0x6c, 0x6c, 0x6f, ",
       "050068656c6c6f0300000061006200630000000000000000000000000000000000\n",
       "0500 6865 6c6c 6f00\n",
-      "0000 05 00 68 65\n",  // a first word of four digits, one line: maybe bytes too
+      "0000 05 00 68 65\n",
       "# only notes\n\n",
       "",
       "A0 B1\r\nC2\r\n",
+      "0000000\n",
+      "000000\n",
+      "00000010\n",
+      "0000ab\n",
+      "0000000a\n",
+      "00000005\n",
+      "0000000000000010\n",
+      "00000010\n00000020\n",
+      "cafebabe 00 00 00 34\n",
+      "7f454c46 02 01 01 00\n",
+      "89504e47 0d 0a 1a 0a\n",
+      "00000010 05 00 68 65\n",
+      "000000 41 42\n000003\n",
+      "7f454c46 02010100 00000000 00000000\n03003e00 01000000 00000000 00000000\n",
+      "Saved header\n00000010 05 00 68 65\n",
   };
   for (const char* text : kTexts) EXPECT_EQ(readAs(text), "loose") << text;
 }
 
-// The tools' whole output for no bytes shows no bytes.
-TEST(DumpLayout, AToolsOutputForNoBytesIsEmpty) {
-  const char* kTexts[] = {
-      "0000000\n",   // od
-      "000000\n",    // od -A x -t x1z
-      "00000005\n",  // hexdump -C -s 5 of less
-      "unsigned char empty_bin[] = {\n};\nunsigned int empty_bin_len = 0;\n",  // xxd -i
+// Lines around a dump that hold no bytes are set aside: a title, a shell prompt, Markdown fences,
+// the tools' own header lines.
+TEST(DumpLayout, FramingAroundADumpIsSetAside) {
+  const std::string xxd =
+      "00000000: 0500 6865 6c6c 6f00 0000 0000 0000 0000  ..hello.........\n"
+      "00000010: 0000 0300 0000 6100 6200 6300           ......a.b.c.\n";
+  const std::string pairs = readAs(xxd);
+  const std::string framed[] = {
+      "$ xxd save.bin\n" + xxd + "$ \n",
+      "Save header, as dumped:\n\n```\n" + xxd + "```\n",
+      "Memory at 0x1000:\n" + xxd,
+      "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n" + xxd + "--\nend of dump\n",
   };
-  for (const char* text : kTexts) EXPECT_EQ(readAs(text), "") << text;
+  for (const std::string& text : framed) EXPECT_EQ(readAs(text), pairs) << text;
+  EXPECT_EQ(readAs("Memory at 0x1000:\n" + std::string(kHexdump) + "(end)\n"), kHexdumpPairs);
+  // tcpdump -v writes a second header line, indented, before each packet's bytes.
+  EXPECT_EQ(readAs("12:00:00.000000 IP (tos 0x0, ttl 64, id 1, offset 0, flags [none], proto UDP "
+                   "(17), length 30)\n"
+                   "    10.0.0.1.1 > 10.0.0.2.2: UDP, length 2\n"
+                   "\t0x0000:  4500 001e\n"),
+            "4500001e");
+}
+
+// The tools' whole output for no bytes shows no bytes, where it is more than a line of digits.
+TEST(DumpLayout, AToolsOutputForNoBytesIsEmpty) {
+  EXPECT_EQ(readAs("unsigned char empty_bin[] = {\n};\nunsigned int empty_bin_len = 0;\n"), "");
 }
 
 // Whether a text is read never depends on its size: a dump of offsets is one above 64 KiB as below.

@@ -203,26 +203,50 @@ done <"$fixtures/layouts/made-by.tsv"
 (cd "$work" && "$tool" --stdout <"$fixtures/layouts/save.hexdump" >layout.out) && ok ||
   bad "layout from standard input: status $?"
 same_file "layout from standard input" "$work/layout.out" "$fixtures/layouts/save.listing"
+# Where the dump starts changes nothing: 70 KB of notes before it, or a title, a prompt and
+# Markdown fences around it.
+{ for _ in $(seq 2000); do echo "# a note of some length, to push the dump past the start"; done
+  cat "$fixtures/layouts/save.xxd"; } >"$work/late.xxd"
+{ printf 'The save file, as dumped:\n\n$ xxd save.bin\n```\n'; cat "$fixtures/layouts/save.xxd"
+  printf '```\n$ \n'; } >"$work/framed.xxd"
+for name in late.xxd framed.xxd; do
+  (cd "$work" && "$tool" --stdout "$name" >layout.out) && ok || bad "layout $name: status $?"
+  same_file "layout $name" "$work/layout.out" "$fixtures/layouts/save.listing"
+  expect "layout $name, in place" 0 "" -- "$tool" "$name"
+  same_file "layout $name, in place" "$work/$name" "$fixtures/layouts/save.listing"
+done
 # --strings counts offsets as the dump does: from 3 after xxd -s 3, from the table's first offset.
 expect "layout --strings, xxd -s 3" 0 "0x00000047${tab}wide${tab}3${tab}abc" -- \
   "$tool" --strings=3 "$fixtures/layouts/save-s3-g1.xxd"
 expect "layout --strings, a table of offsets" 0 "0x20000000${tab}narrow${tab}5${tab}hello" -- \
   "$tool" --strings "$fixtures/layouts/save.offsets"
-# The tools' own output for no bytes is the empty listing.
+# The tools' own output for no bytes is the empty listing where it shows more than a line of
+# digits; a line of digits alone (od's lone offset, hexdump -s past the end) is read as the pairs it
+# holds, as a one-line loose dump such as the `xxd -p` of 00 00 00 10 must be.
 : >"$work/empty.bin"
 for command in "xxd" "xxd -i" "hexdump -C" "hexdump" "od" "od -A x -t x1z"; do
   if command -v "${command%% *}" >/dev/null; then
-    (cd "$work" && $command empty.bin >empty.dump && "$tool" --stdout empty.dump >empty.out) && ok ||
+    expected=$fixtures/empty.listing
+    (cd "$work" && $command empty.bin >empty.dump && "$tool" --stdout empty.dump >empty.out &&
+      "$tool" --stdout --loose empty.dump >empty.loose) && ok ||
       bad "layout of no bytes ($command): status $?"
-    same_file "layout of no bytes ($command)" "$work/empty.out" "$fixtures/empty.listing"
+    [ "${command%% *}" = od ] && expected=$work/empty.loose
+    same_file "layout of no bytes ($command)" "$work/empty.out" "$expected"
   fi
 done
 printf 'x' >"$work/one.bin"
 if command -v hexdump >/dev/null; then
-  (cd "$work" && hexdump -C -s 5 one.bin >past.dump && "$tool" --stdout past.dump >past.out) && ok ||
-    bad "hexdump -s past the end: status $?"
-  same_file "hexdump -s past the end" "$work/past.out" "$fixtures/empty.listing"
+  (cd "$work" && hexdump -C -s 5 one.bin >past.dump && "$tool" --stdout past.dump >past.out &&
+    "$tool" --stdout --loose past.dump >past.loose) && ok || bad "hexdump -s past the end: status $?"
+  same_file "hexdump -s past the end" "$work/past.out" "$work/past.loose"
 fi
+for digits in 00000010 0000ab 000000ab 0000000a "cafebabe 00 00 00 34" "7f454c46 02 01 01 00" \
+  "00000010 05 00 68 65"; do
+  printf '%s\n' "$digits" >"$work/alone.txt"
+  (cd "$work" && "$tool" --stdout --loose alone.txt >alone.expected) || bad "'$digits' --loose"
+  expect "'$digits' in place" 0 "" -- "$tool" alone.txt
+  same_file "'$digits' in place" "$work/alone.txt" "$work/alone.expected"
+done
 
 # Texts that carry offsets but cannot be read as the bytes they show are refused in every mode,
 # with the line and what was expected there, and left as they are; --loose reads them anyway.

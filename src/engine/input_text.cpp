@@ -8,27 +8,55 @@
 
 namespace hexnote {
 
-Result InputText::inspect(TextSource& original, bool binary, bool layouts) {
-  original_ = &original;
-  std::string head(kSniffSize, '\0');
+namespace {
+
+// Reads up to kSniffSize characters of `text` from `offset` into `head`; `whole` when the text
+// ends within them. False when the read failed.
+bool readHead(TextSource& text, std::uint64_t offset, std::string& head, bool& whole) {
+  head.resize(kSniffSize);
   std::size_t have = 0;
-  bool whole = false;
+  whole = false;
   while (have < kSniffSize) {
-    const std::int64_t got = original.readAt(have, head.data() + have, kSniffSize - have);
-    if (got < 0) return {Outcome::ReadError, original.error()};
+    const std::int64_t got = text.readAt(offset + have, head.data() + have, kSniffSize - have);
+    if (got < 0) return false;
     if (got == 0) {
       whole = true;
       break;
     }
     have += static_cast<std::size_t>(got);
   }
-  TextInspection inspection = inspectText(std::string_view(head.data(), have), whole);
-  if (inspection.binary) {
+  head.resize(have);
+  return true;
+}
+
+}  // namespace
+
+Result InputText::inspect(TextSource& original, bool binary, bool layouts) {
+  original_ = &original;
+  std::string head;
+  bool whole = false;
+  if (!readHead(original, 0, head, whole)) return {Outcome::ReadError, original.error()};
+  if (head.find('\0') != std::string::npos) {
     if (!binary) return {Outcome::NotText};
     raw_ = true;
     return {};
   }
   if (!layouts) return {};
+  // The layout is judged from where the dump starts, however many notes stand before it.
+  std::uint64_t start = 0;
+  std::uint64_t notes = 0;
+  for (;;) {
+    std::uint64_t lines = 0;
+    const std::size_t skipped = notesAtStart(head, whole, lines);
+    start += skipped;
+    notes += lines;
+    if (skipped < head.size() || whole || skipped == 0) break;
+    if (!readHead(original, start, head, whole)) return {Outcome::ReadError, original.error()};
+  }
+  if (start != 0 && !readHead(original, start, head, whole)) {
+    return {Outcome::ReadError, original.error()};
+  }
+  TextInspection inspection{false, judgeText(head, whole, notes + 1)};
   TextVerdict& verdict = inspection.verdict;
   switch (verdict.kind) {
     case TextVerdict::Kind::Loose:

@@ -171,18 +171,32 @@ void checkLayout(std::string_view text, const std::string& listing, const HexDum
                               whole.size() <= hexnote::kSniffSize);
   };
   require(judge(listing).kind == hexnote::TextVerdict::Kind::Loose, "a listing is a loose dump");
-  std::string plain;
+  // The bytes' digits as lines of digits alone, of every length from one byte to eight and of
+  // thirty (`xxd -p`); and as one line of a first group of four bytes, then pairs: each is a loose
+  // dump, whatever the digits, never an offset or a table.
+  std::string hexDigits;
   for (std::size_t k = 0; k < dump.byteCount(); ++k) {
     char pair[3];
     std::snprintf(pair, sizeof pair, "%02x",
                   hexnote::reference::byteValue(dump, static_cast<std::int64_t>(k)));
-    plain += pair;
-    if (k % 30 == 29) plain += '\n';
+    hexDigits += pair;
   }
-  // But for three or four bytes that read as od's or hexdump's whole output for no bytes (a lone
-  // offset such as 0000000 or 00000001), which that output is taken for.
-  require(judge(plain).kind == hexnote::TextVerdict::Kind::Loose || dump.byteCount() <= 4,
-          "the bytes' xxd -p is a loose dump");
+  for (const std::size_t width : {1, 2, 3, 4, 5, 6, 7, 8, 30}) {
+    std::string lines;
+    for (std::size_t at = 0; at < hexDigits.size(); at += 2 * width) {
+      lines += hexDigits.substr(at, 2 * width) + '\n';
+    }
+    require(judge(lines).kind == hexnote::TextVerdict::Kind::Loose,
+            "lines of hexDigits alone are a loose dump");
+  }
+  if (hexDigits.size() > 8) {
+    std::string grouped = hexDigits.substr(0, 8);
+    for (std::size_t at = 8; at + 1 < hexDigits.size() && at < 200; at += 2) {
+      grouped += ' ' + hexDigits.substr(at, 2);
+    }
+    require(judge(grouped + '\n').kind == hexnote::TextVerdict::Kind::Loose,
+            "one line of a group and pairs is a loose dump");
+  }
 
   const hexnote::TextVerdict verdict = judge(text);
   if (verdict.kind != hexnote::TextVerdict::Kind::Layout) return;
@@ -237,13 +251,22 @@ void checkLayout(std::string_view text, const std::string& listing, const HexDum
   std::vector<std::string> pairs;
   for (const std::vector<std::string>& row : rows)
     pairs.insert(pairs.end(), row.begin(), row.end());
+  // The tool's lines, in a run among the lines that count; what stands before or after the run is
+  // framing: never a line that reads as bare pairs, whose bytes would be lost.
+  const auto framing = [](const std::string& line) {
+    return line.find_first_not_of("0123456789abcdefABCDEFx, \t") != std::string::npos;
+  };
   bool same = false;
   for (const bool squeeze : {true, false}) {
     const std::string written = hexnote::test::renderLayout(layout, pairs, squeeze);
     const std::vector<std::string> expected = linesThatCount(written);
-    if (expected.size() != lines.size()) continue;
-    same = true;
-    for (std::size_t k = 0; k < lines.size() && same; ++k) same = sameLine(lines[k], expected[k]);
+    for (std::size_t from = 0; from + expected.size() <= lines.size() && !same; ++from) {
+      same = true;
+      for (std::size_t k = 0; k < lines.size() && same; ++k) {
+        const bool inRun = k >= from && k < from + expected.size();
+        same = inRun ? sameLine(lines[k], expected[k - from]) : framing(lines[k]);
+      }
+    }
     if (same) break;
   }
   require(same, "a text taken for a layout is what the tool writes");

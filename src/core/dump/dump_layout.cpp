@@ -67,6 +67,84 @@ std::string_view trimLeft(std::string_view text) {
   return text;
 }
 
+// A line without the marks an editor or a copy leaves: a byte-order mark at its start (where files
+// were joined, anywhere) and the CR of a CR LF line end.
+std::string_view withoutMarks(std::string_view line) {
+  if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Whether a line starts with an offset followed by a colon and a pair: "00000010: 05", "0x1000: 05",
+// "0010: 05". A loose dump never writes a colon there.
+bool offsetWithColon(std::string_view line) {
+  line = trimLeft(line);
+  const bool prefixed = line.substr(0, 2) == "0x";
+  if (prefixed) line.remove_prefix(2);
+  std::size_t digits = 0;
+  while (digits < line.size() && isHexDigit(line[digits])) ++digits;
+  if (digits < (prefixed ? 1 : 4) || digits > 16 || line.substr(digits, 1) != ":") return false;
+  const std::string_view rest = line.substr(digits + 1);
+  const std::string_view pair = trimLeft(rest);
+  return pair.size() < rest.size() && pair.size() >= 2 && isHexDigit(pair[0]) &&
+         isHexDigit(pair[1]);
+}
+
+// The offset at the start of a line of six to sixteen digits followed by blanks and a pair or a
+// word of four or six digits standing apart, as hexdump, od and tables write it: "0000010 05 00",
+// "00000010  6568". False for anything else, a line of 8-digit groups among them.
+bool offsetWithBlanks(std::string_view line, std::uint64_t& offset) {
+  line = trimLeft(line);
+  std::size_t digits = 0;
+  while (digits < line.size() && isHexDigit(line[digits])) ++digits;
+  if (digits < 6 || digits > 16) return false;
+  const std::string_view rest = trimLeft(line.substr(digits));
+  if (rest.size() == line.size() - digits) return false;
+  std::size_t next = 0;
+  while (next < rest.size() && isHexDigit(rest[next])) ++next;
+  if (next != 2 && next != 4 && next != 6) return false;
+  if (next < rest.size() && !isBlank(rest[next])) return false;
+  offset = 0;
+  for (std::size_t k = 0; k < digits; ++k) {
+    offset = offset << 4 | static_cast<std::uint64_t>(hexValue(line[k]));
+  }
+  return true;
+}
+
+// Whether a line holds no bytes of a dump: a title, a shell prompt, a Markdown fence, a border.
+// It has no letter or digit at all, or a letter that no pair has (beyond f; the x of a 0x aside),
+// and neither starts like a line of bytes (an offset, a packet line's tab) nor holds several
+// groups of digits, as a damaged line of bytes would.
+bool isFraming(std::string_view line) {
+  std::uint64_t offset = 0;
+  if ((!line.empty() && line.front() == '\t') || trimLeft(line) == "*" || offsetWithColon(line) ||
+      offsetWithBlanks(line, offset)) {
+    return false;
+  }
+  bool any = false;
+  bool foreign = false;
+  unsigned groups = 0;  // words of an even number of hexadecimal digits, maybe behind 0x
+  for (std::string_view rest = trimLeft(line); !rest.empty();) {
+    std::size_t length = 0;
+    while (length < rest.size() && !isBlank(rest[length])) ++length;
+    std::string_view word = rest.substr(0, length);
+    rest = trimLeft(rest.substr(length));
+    if (!word.empty() && word.back() == ',') word.remove_suffix(1);
+    const bool prefixed = word.substr(0, 2) == "0x";
+    if (prefixed) word.remove_prefix(2);
+    bool hex = !word.empty() && word.size() % 2 == 0;
+    for (const char c : word) {
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      any = any || letter || (c >= '0' && c <= '9');
+      foreign = foreign || (letter && !isHexDigit(c));
+      hex = hex && isHexDigit(c);
+    }
+    any = any || prefixed;
+    if (hex) ++groups;
+  }
+  return (!any || foreign) && groups < 4;
+}
+
 // A line set aside before a layout is judged: blank, or a `#` comment.
 bool setAside(std::string_view line) {
   line = trimLeft(line);
@@ -488,8 +566,9 @@ std::string Layout::describe() const {
   return "";
 }
 
-bool LayoutDecoder::fail(std::string why) {
+bool LayoutDecoder::fail(std::string why, std::uint64_t line) {
   failure_ = std::move(why);
+  if (line != 0) failedLine_ = line;
   return false;
 }
 
@@ -513,13 +592,17 @@ void LayoutDecoder::hold(const std::string& pairs) {
 
 bool LayoutDecoder::take(std::string_view text) {
   ++line_;
-  if (line_ == 1 && text.substr(0, 3) == "\xEF\xBB\xBF")
-    text.remove_prefix(3);  // a byte-order mark
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (takeLine(text)) return true;
+  if (failedLine_ == 0) failedLine_ = line_;
+  return false;
+}
+
+bool LayoutDecoder::takeLine(std::string_view text) {
+  text = withoutMarks(text);
   if (text.size() > kLongestLayoutLine) {
     return fail("a line longer than any line of " + layout_.describe());
   }
-  if (setAside(text)) return true;
+  if (line_ <= layout_.leadingLines || setAside(text)) return true;
   text = trimRight(text);
   const auto takeOne = [this](std::string_view line) {
     if (layout_.kind == LayoutKind::CArray) return takeCArray(line);
@@ -528,10 +611,24 @@ bool LayoutDecoder::take(std::string_view text) {
     }
     return takeRow(line);
   };
-  if (takeOne(text)) return true;
+  bool taken = takeOne(text);
   const std::string why = failure_;
   for (const std::string_view cut : withoutComments(text)) {
-    if (takeOne(cut)) return true;
+    if (taken) break;
+    taken = takeOne(cut);
+  }
+  if (taken && trailing_ != 0) {
+    // What looked like a line after the dump stands in its middle: never skipped.
+    failedLine_ = trailing_;
+    return fail("not a line of " + layout_.describe() + ", and the dump goes on after it");
+  }
+  if (taken) return true;
+  // After the dump, lines that hold no bytes (a prompt, a fence) are set aside, as long as no
+  // line of the dump follows them.
+  const bool mayEnd = layout_.kind == LayoutKind::CArray || hasEndLine(layout_) ? ended_ : started_;
+  if (mayEnd && isFraming(text)) {
+    if (trailing_ == 0) trailing_ = line_;
+    return true;
   }
   return fail(why);
 }
@@ -563,19 +660,9 @@ bool LayoutDecoder::takeRow(std::string_view text) {
   const std::size_t count = line.pairs.size() / 2;
   const bool offsets = !(layout_.kind == LayoutKind::Od && layout_.radix == OdRadix::None);
   if (!started_) {
-    if (line.end) {
-      // The tool's whole output for no bytes: 0, or a small offset (a skip past the end of a
-      // short file); never a loose dump's few bytes, such as "deadbeef" or "01234567".
-      const std::size_t zeros = std::min(text.find_first_not_of('0'), text.size());
-      if (2 * zeros <= text.size()) return fail("not a line of " + layout_.describe());
-      // hexdump writes nothing at all for no bytes from the start; od writes its offset 0.
-      if (line.offset == 0 && layout_.kind != LayoutKind::Od) {
-        return fail("not a line of " + layout_.describe());
-      }
-      started_ = ended_ = true;
-      next_ = line.offset;
-      return true;
-    }
+    // A line of digits alone before any bytes is no end offset: "00000010" is a loose dump's
+    // four bytes far more often than hexdump's output for none.
+    if (line.end) return fail("not a line of " + layout_.describe());
     if (offsets && line.offset != layout_.firstOffset) {
       return fail("the dump should start at its first offset");
     }
@@ -859,28 +946,117 @@ std::vector<Layout> layoutsOf(std::string_view line, std::vector<Layout>* near) 
   return layouts;
 }
 
-// Whether a line plainly starts with an offset and goes on with bytes: an offset of four
-// hexadecimal digits or more followed by a colon, or of six or more followed by blanks, then a
-// pair; or 0x, digits and a colon.
-bool carriesOffsets(std::string_view line) {
-  line = trimLeft(line);
-  const bool prefixed = line.substr(0, 2) == "0x";
-  if (prefixed) line.remove_prefix(2);
-  std::size_t digits = 0;
-  while (digits < line.size() && isHexDigit(line[digits])) ++digits;
-  std::string_view rest = line.substr(digits);
-  const bool colon = !rest.empty() && rest.front() == ':';
-  if (colon) rest.remove_prefix(1);
-  const std::size_t blanks = rest.size() - trimLeft(rest).size();
-  rest = trimLeft(rest);
-  const bool pair = rest.size() >= 2 && isHexDigit(rest[0]) && isHexDigit(rest[1]);
-  if (!pair || blanks == 0) return false;
-  return (colon && (prefixed || digits >= 4)) || (digits >= 6 && digits <= 16);
+// The digits of a text whose every line reads by the loose rules as plainly the pairs it shows:
+// groups of an even number of hexadecimal digits, maybe behind 0x, apart by blanks or commas, up to
+// a comment. None for any other text. Such a text reads two ways where a layout reads other bytes.
+std::optional<std::string> plainPairs(const std::vector<std::string_view>& lines) {
+  std::string digits;
+  for (std::string_view line : lines) {
+    line = withoutMarks(line);
+    line = line.substr(0, line.find('#'));
+    for (std::string_view rest = trimLeft(line); !rest.empty();) {
+      std::size_t length = 0;
+      while (length < rest.size() && !isBlank(rest[length])) ++length;
+      std::string_view word = rest.substr(0, length);
+      rest = trimLeft(rest.substr(length));
+      if (word.back() == ',') word.remove_suffix(1);
+      if (word.substr(0, 2) == "0x") word.remove_prefix(2);
+      if (word.empty() || word.size() % 2 != 0 ||
+          !std::all_of(word.begin(), word.end(), isHexDigit)) {
+        return std::nullopt;
+      }
+      digits += word;
+    }
+  }
+  return digits;
 }
 
 }  // namespace
 
-TextVerdict judgeText(std::string_view head, bool whole) {
+namespace {
+
+// What the candidates that read a head whole make of it.
+struct Reading {
+  Layout layout;
+  std::string pairs;         // as far as the budget goes
+  std::uint64_t beyond = 0;  // and how much more a * line shows past it
+  bool operator==(const Reading& other) const {
+    return pairs == other.pairs && beyond == other.beyond;
+  }
+};
+
+// The first line of a head that some layout may be in, past the blank, `#` and framing lines
+// before it (and a stray `*`, which the layout must then refuse), and those layouts; none when a
+// line that is none of these comes first. `leading`: the lines before the first that is not set
+// aside or framing.
+std::size_t firstDumpLine(const std::vector<std::string_view>& lines, std::vector<Layout>& found,
+                          std::vector<Layout>& near, std::size_t& leading) {
+  leading = lines.size();
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string_view line = trimRight(withoutMarks(lines[k]));
+    if (setAside(line)) continue;
+    const bool star = trimLeft(line) == "*";
+    if (!star) found = layoutsOf(line, &near);
+    if (!found.empty()) {
+      leading = std::min(leading, k);
+      return k;
+    }
+    if (star) {
+      leading = std::min(leading, k);
+      continue;
+    }
+    if (!isFraming(line)) {
+      leading = std::min(leading, k);
+      return k;
+    }
+  }
+  return lines.size();
+}
+
+// Whether a head plainly carries offsets, so that it must be read as a layout or refused: the head
+// of a C array, a line whose offset a colon follows, or two lines whose first groups count up as
+// offsets do. A line of digits alone, or one line of bytes behind a group, carries none.
+bool carriesOffsets(const std::vector<std::string_view>& lines) {
+  std::optional<std::uint64_t> last;
+  std::string name;
+  for (std::string_view line : lines) {
+    line = trimRight(withoutMarks(line));
+    if (setAside(line)) continue;
+    std::uint64_t offset = 0;
+    if (offsetWithColon(line) || readArrayHead(line, name)) return true;
+    if (!offsetWithBlanks(line, offset)) continue;
+    if (last && offset > *last) return true;
+    last = offset;
+  }
+  return false;
+}
+
+std::string twoWays(const Layout& one, const Layout& other) {
+  if (one.kind == LayoutKind::Xxd && other.kind == LayoutKind::Xxd) {
+    return "its groups read two ways, as " + one.describe() + " and as " + other.describe() +
+           " (its text column shows no letter to tell): dump it again with xxd -g 1";
+  }
+  return "it reads as other bytes as " + one.describe() + " and as " + other.describe() +
+         " (its offsets do not tell the two apart): dump it again with -v, or read it with --loose";
+}
+
+}  // namespace
+
+std::size_t notesAtStart(std::string_view text, bool whole, std::uint64_t& lines) {
+  lines = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos && !whole) break;
+    if (end == std::string_view::npos) end = text.size();
+    if (!setAside(withoutMarks(text.substr(start, end - start)))) break;
+    ++lines;
+    start = std::min(end + 1, text.size());
+  }
+  return start;
+}
+
+TextVerdict judgeText(std::string_view head, bool whole, std::uint64_t firstLine) {
   // The lines of the head, the last one only when the head is the whole text.
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < head.size();) {
@@ -892,48 +1068,25 @@ TextVerdict judgeText(std::string_view head, bool whole) {
     lines.push_back(head.substr(start, end - start));
     start = end + 1;
   }
-  // The first line that counts decides which layouts are tried.
-  std::size_t first = 0;
-  std::string_view firstLine;
-  for (; first < lines.size(); ++first) {
-    std::string_view line = lines[first];
-    if (first == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!setAside(line)) {
-      firstLine = trimRight(line);
-      break;
-    }
-  }
-  TextVerdict verdict;
-  if (first == lines.size()) return verdict;  // nothing but blanks and comments: loose
+  const std::uint64_t linesBefore = firstLine - 1;
   std::vector<Layout> near;
-  std::vector<Layout> candidates = layoutsOf(firstLine, &near);
-  std::string unused;
-  // Plainly a tool's dump, to be read as one or refused.
-  bool plain = carriesOffsets(firstLine) || readArrayHead(firstLine, unused);
-  // A packet tool writes a line about the packet before its bytes; a title or a stray `*` may come
-  // before any dump: the next line tells the layout then.
-  if (candidates.empty()) {
-    for (std::size_t next = first + 1; next < lines.size(); ++next) {
-      std::string_view line = lines[next];
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (setAside(line)) continue;
-      line = trimRight(line);
-      candidates = layoutsOf(line, &near);
-      plain = plain || carriesOffsets(line);
-      break;
-    }
-  }
+  std::vector<Layout> candidates;
+  std::size_t leading = 0;
+  const std::size_t first = firstDumpLine(lines, candidates, near, leading);
+  TextVerdict verdict;
+  if (first == lines.size()) return verdict;  // nothing but notes and framing: loose
+  const bool plain = carriesOffsets(lines);
   // Each candidate reads the head; those that read all of it are the text's possible layouts.
-  std::optional<std::string> taken;  // what the first of them read
+  std::vector<Reading> readings;
   std::uint64_t furthest = 0;
   bool unreadable = false;  // plainly in a layout, and what it shows cannot be told
   // What a candidate read is compared and its lines counted, and a * line only repeats a line
   // already read: no more of its repeats than the head's own size is needed, where all of them
   // could be gigabytes.
   const std::size_t budget = head.size() + kLongestLayoutLine;
-  for (const Layout& candidate : candidates) {
-    LayoutDecoder decoder(candidate);
+  for (Layout candidate : candidates) {
+    candidate.leadingLines = linesBefore + leading;
+    LayoutDecoder decoder(candidate, linesBefore);
     std::string pairs;
     bool fits = true;
     for (const std::string_view line : lines) {
@@ -943,50 +1096,67 @@ TextVerdict judgeText(std::string_view head, bool whole) {
     }
     if (fits && whole) fits = decoder.finish();
     if (fits) decoder.drain(pairs, budget);
-    // Offsets that follow each other tell a dump of offsets; one line alone, only when its offset
-    // plainly is one ("0000 05 00" may be a loose dump's bytes).
-    if (fits && candidate.kind == LayoutKind::Offsets && !carriesOffsets(firstLine) &&
+    // One line of bytes is never a table: offsets that follow each other tell one, or a colon.
+    if (fits && candidate.kind == LayoutKind::Offsets && !offsetWithColon(lines[first]) &&
         std::count(pairs.begin(), pairs.end(), '\n') < 2) {
       continue;
     }
-    if (!fits) {
-      if (decoder.unreadable() && !unreadable && !taken) {
-        unreadable = true;
-        furthest = ~std::uint64_t{0};
-        verdict.line = decoder.line();
-        verdict.reason = decoder.failure();
-        verdict.layout = decoder.layout();
-      }
-      // What went furthest says best what was expected.
-      if (!taken && decoder.line() > furthest) {
-        furthest = decoder.line();
-        verdict.line = decoder.line();
-        verdict.reason = decoder.failure();
-        verdict.layout = decoder.layout();
-      }
+    if (fits) {
+      readings.push_back({decoder.layout(), std::move(pairs), decoder.pendingSize()});
       continue;
     }
-    if (!taken) {
-      taken = pairs;
-      verdict.kind = TextVerdict::Kind::Layout;
+    if (decoder.unreadable() && !unreadable) {
+      unreadable = true;
+      furthest = ~std::uint64_t{0};
+      verdict.line = decoder.line();
+      verdict.reason = decoder.failure();
       verdict.layout = decoder.layout();
-      verdict.line = 0;
-      verdict.reason.clear();
-    } else if (*taken != pairs && verdict.layout.kind == LayoutKind::Xxd &&
-               candidate.kind == LayoutKind::Xxd) {
-      verdict.kind = TextVerdict::Kind::Refused;
-      verdict.line = first + 1;
-      verdict.reason = "its groups read two ways, as " + verdict.layout.describe() + " and as " +
-                       candidate.describe() +
-                       " (its text column shows no letter to tell): dump it again with xxd -g 1";
-      return verdict;
+    }
+    // What went furthest says best what was expected.
+    if (decoder.line() > furthest) {
+      furthest = decoder.line();
+      verdict.line = decoder.line();
+      verdict.reason = decoder.failure();
+      verdict.layout = decoder.layout();
     }
   }
-  if (taken) return verdict;
+  if (!readings.empty()) {
+    const Reading& taken = readings.front();
+    for (const Reading& other : readings) {
+      if (other == taken) continue;
+      verdict.kind = TextVerdict::Kind::Refused;
+      verdict.line = linesBefore + first + 1;
+      verdict.reason = twoWays(taken.layout, other.layout);
+      return verdict;
+    }
+    // A text of bare pairs that a layout reads as other bytes, with little to show it is one: a
+    // line of bytes and an end offset ("000000 05 00 68" and "000003": od -A x -t x1 of three
+    // bytes, or six loose ones), or lines of words and no offsets at all (od -A n -t x2).
+    const bool weak = std::count(taken.pairs.begin(), taken.pairs.end(), '\n') < 2 ||
+                      (taken.layout.kind == LayoutKind::Od && taken.layout.radix == OdRadix::None &&
+                       taken.layout.unit == OdUnit::Word);
+    if (weak) {
+      std::string shown = taken.pairs;
+      shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+      const std::optional<std::string> loose = plainPairs(lines);
+      if (loose && (*loose != shown || taken.beyond != 0)) {
+        verdict.kind = TextVerdict::Kind::Refused;
+        verdict.line = linesBefore + first + 1;
+        verdict.reason = "it reads as other bytes as " + taken.layout.describe() +
+                         " and as loose pairs: read it with --loose, or dump it again with xxd";
+        return verdict;
+      }
+    }
+    verdict.kind = TextVerdict::Kind::Layout;
+    verdict.layout = taken.layout;
+    verdict.line = 0;
+    verdict.reason.clear();
+    return verdict;
+  }
   if (!plain && !unreadable) return TextVerdict();
   verdict.kind = TextVerdict::Kind::Refused;
   if (verdict.reason.empty()) {
-    verdict.line = first + 1;
+    verdict.line = linesBefore + first + 1;
     const auto named = std::find_if(near.begin(), near.end(), [](const Layout& layout) {
       return layout.kind != LayoutKind::Offsets;
     });

@@ -4,11 +4,13 @@
 // `tcpdump -x`, -xx, -X and -XX, and any dump whose lines start with an offset and hold byte pairs.
 // Read by the loose rules, their offsets and text columns would become bytes.
 //
-// A text is taken for one of them when its lines fit it: the offsets, the spacing, the text column,
-// the case, as the tool writes them. Blank lines, lines of `#` comments, comments at the end of a
-// line, trailing blanks, CR LF line ends and a byte-order mark are set aside first. A text that
-// plainly carries offsets but fits no layout, or reads two ways, is refused with the line and what
-// was expected there, never read loosely: its offsets would become bytes.
+// A text is taken for one of them when every line fits it: the offsets, the spacing, the text
+// column, the case, as the tool writes them. Blank lines, lines of `#` comments, comments at the
+// end of a line, trailing blanks, CR LF line ends and byte-order marks are set aside first, and so
+// are lines around the dump that hold no bytes (a title, a shell prompt, a Markdown fence). A text
+// that plainly carries offsets but fits no layout, or reads two ways, is refused with the line and
+// what was expected there, never read loosely: its offsets would become bytes. A line of digits
+// alone is never an offset, and one line of bytes is never a table: such texts are loose dumps.
 #ifndef HEXNOTE_CORE_DUMP_DUMP_LAYOUT_H_
 #define HEXNOTE_CORE_DUMP_DUMP_LAYOUT_H_
 
@@ -46,6 +48,7 @@ struct Layout {
   bool textColumn = false;        // tcpdump -X and -XX; a dump of offsets with a text column
   bool upper = false;             // the digits of the pairs are upper-case
   std::uint64_t firstOffset = 0;  // the offset the dump gives its first byte
+  std::uint64_t leadingLines = 0; // lines before the dump that are no part of it (a title, ...)
   std::string name;               // of the C array
 
   // What a message calls it: "xxd -g 4", "od -A d -t x2", "tcpdump -X", ...
@@ -59,7 +62,9 @@ constexpr std::size_t kLongestLayoutLine = 4096;
 // text for each line of bytes, which the loose rules read back into exactly those bytes.
 class LayoutDecoder {
  public:
-  explicit LayoutDecoder(Layout layout) : layout_(std::move(layout)) {}
+  // `linesBefore`: how many lines of the text stand before the first it is given.
+  explicit LayoutDecoder(Layout layout, std::uint64_t linesBefore = 0)
+      : layout_(std::move(layout)), line_(linesBefore) {}
 
   // Takes the next line of the text, without its line feed. False when it does not fit the
   // layout where it stands (then failure() says why). What it shows is then had from drain().
@@ -67,6 +72,8 @@ class LayoutDecoder {
 
   // Whether the lines taken show something to drain now.
   bool pending() const { return repeats_ > 0 || !ready_.empty(); }
+  // How many characters drain() has still to give for the lines taken so far.
+  std::uint64_t pendingSize() const { return repeats_ * repeated_.size() + ready_.size(); }
   // Appends what the lines taken show to `out`, until `out` holds about `budget` characters: a `*`
   // line can stand for gigabytes.
   void drain(std::string& out, std::size_t budget);
@@ -75,8 +82,8 @@ class LayoutDecoder {
   // the last lines show is then had from drain().
   bool finish();
 
-  // The line taken last, from 1, counting the lines set aside too.
-  std::uint64_t line() const { return line_; }
+  // The line taken last, from 1, counting the lines set aside too; once a line failed, that line.
+  std::uint64_t line() const { return failedLine_ != 0 ? failedLine_ : line_; }
   // Why the last line or the end did not fit.
   const std::string& failure() const { return failure_; }
   // The text plainly is in the layout, but what a line stands for cannot be told (od -A n's `*`):
@@ -87,7 +94,8 @@ class LayoutDecoder {
 
  private:
   struct Row;
-  bool fail(std::string why);
+  bool fail(std::string why, std::uint64_t line = 0);
+  bool takeLine(std::string_view line);
   bool takeRow(std::string_view line);
   bool takeCArray(std::string_view line);
   bool takePacket(std::string_view line);
@@ -96,7 +104,9 @@ class LayoutDecoder {
 
   Layout layout_;
   std::uint64_t line_ = 0;
+  std::uint64_t failedLine_ = 0;
   std::string failure_;
+  std::uint64_t trailing_ = 0;  // the first line after the bytes that held none, while no more came
   bool started_ = false;
   bool ended_ = false;      // the end line (hexdump, od) or the length (C array) was taken
   bool repeating_ = false;  // a `*` line was taken: the previous line repeats up to the next one
@@ -125,7 +135,13 @@ struct TextVerdict {
   std::uint64_t line = 0;  // where a refused text fails, from 1; 0 when not one line's fault
   std::string reason;      // and what was expected there
 };
-TextVerdict judgeText(std::string_view head, bool whole);
+// How much of `text` (the start of a text, or all of it when `whole`) is whole lines that are
+// blank or `#` comments, before anything else; `lines` is set to how many.
+std::size_t notesAtStart(std::string_view text, bool whole, std::uint64_t& lines);
+
+// `head` starts at line `firstLine` of the text (from 1): the lines before it are blank or `#`
+// lines, however many there are.
+TextVerdict judgeText(std::string_view head, bool whole, std::uint64_t firstLine = 1);
 
 }  // namespace hexnote
 
