@@ -67,6 +67,10 @@ constexpr const char* kHexdumpPairs =
     "050068656c6c6f0000000000000000000000000000000000000000000000000000000000000000000000000000"
     "000000000000000000000000000000000000000000000000000003000000610062006300ff";
 
+constexpr const char* kSaved =
+    "68656c6c6f2c20776f726c640000000000000000000000000000000000000000000000000000000000000000000000"
+    "0000000000000000000000000000000000000000000000000000000000006162";
+
 // One dump of each layout, as its tool writes it.
 TEST(DumpLayout, EachLayoutReadsAsTheBytesItShows) {
   struct Case {
@@ -112,9 +116,38 @@ TEST(DumpLayout, EachLayoutReadsAsTheBytesItShows) {
        "45000068656c6c6f2000000000000000"
        "41"
        "4243"},
-      {"20000000 05 00 68 65  ..he\n20000004 6c 6c 6f 20  llo\n20000008 41\n",
+      {"20000000 05 00 68 65  ..he\n20000004 6c 6c 6f 20  llo\n20000008 41           A\n",
        "a dump of offsets and bytes", "050068656c6c6f2041"},
       {"0x1000: 05 00 68 65 6c\n", "a dump of offsets and bytes", "050068656c"},
+      // Made by xxd -d -c 8, xxd -a -c 8, xxd -i -C -c 4, od -A x -t x1 -w8, od -t x4 and
+      // od -A x -t x8 of the same 79 bytes: "hello, world", 65 zeros, "ab".
+      {"00000000: 6865 6c6c 6f2c 2077  hello, w\n00000008: 6f72 6c64 0000 0000  orld....\n"
+       "00000016: 0000 0000 0000 0000  ........\n",
+       "xxd -d -c 8", "68656c6c6f2c20776f726c64000000000000000000000000"},
+      {"00000000: 6865 6c6c 6f2c 2077  hello, w\n00000008: 6f72 6c64 0000 0000  orld....\n"
+       "00000010: 0000 0000 0000 0000  ........\n*\n00000048: 0000 0000 0061 62    .....ab\n",
+       "xxd -c 8", kSaved},
+      {"unsigned char S_BIN[] = {\n  0x68, 0x65, 0x6c, 0x6c,\n  0x6f\n};\n"
+       "unsigned int S_BIN_LEN = 5;\n",
+       "xxd -i", "68656c6c6f"},
+      {"000000 68 65 6c 6c 6f 2c 20 77\n000008 6f 72 6c 64 00 00 00 00\n"
+       "000010 00 00 00 00 00 00 00 00\n*\n000048 00 00 00 00 00 61 62\n00004f\n",
+       "od -A x -t x1 -w8", kSaved},
+      {"0000000 6c6c6568 77202c6f 646c726f 00000000\n0000020 00000000 00000000 00000000 00000000\n"
+       "*\n0000100 00000000 00000000 00000000 00626100\n0000117\n",
+       "od -t x4", kSaved},
+      {"000000 77202c6f6c6c6568 00000000646c726f\n000010 0000000000000000 0000000000000000\n*\n"
+       "000040 0000000000000000 0062610000000000\n00004f\n",
+       "od -A x -t x8", kSaved},
+      // A table whose last text column looks like pairs; a packet analyser's copy, whose text
+      // column starts with a blank byte.
+      {"00000000  41 42 43 44 45 46 47 48  ABCDEFGH\n00000008  31 32 20 33 34  12 34\n",
+       "a dump of offsets and bytes", "41424344454647483132203334"},
+      {"0000   00 11 22 33 44 55 66 77 88 99 aa bb 08 00 45 00   ..\"3DUfw......E.\n"
+       "0010   20 61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e 6f    abcdefghijklmno\n",
+       "a dump of offsets and bytes",
+       "00112233445566778899aabb0800450020616263646566676869"
+       "6a6b6c6d6e6f"},
   };
   for (const Case& c : kCases) {
     std::string name;
@@ -160,7 +193,16 @@ TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
                      layout.columns % layout.group == 0 && random() % 2 == 0;
     layout.wide = random() % 2 == 0;
     layout.radix = static_cast<OdRadix>(random() % 4);
-    layout.unit = static_cast<OdUnit>(random() % 4);
+    layout.unit = static_cast<OdUnit>(random() % 6);
+    // od -w: a width that is a whole number of its words.
+    if (layout.kind == LayoutKind::Od && random() % 3 == 0) {
+      const unsigned word = layout.unit == OdUnit::Word4                                      ? 4
+                            : layout.unit == OdUnit::Word8                                    ? 8
+                            : layout.unit == OdUnit::Word || layout.unit == OdUnit::OctalWord ? 2
+                                                                                              : 1;
+      layout.columns = word * (1 + static_cast<unsigned>(random() % (32 / word)));
+    }
+    layout.decimal = layout.kind == LayoutKind::Xxd && random() % 4 == 0;
     layout.textColumn = random() % 2 == 0;
     const bool offsets = layout.kind != LayoutKind::CArray && layout.kind != LayoutKind::Tshark &&
                          layout.kind != LayoutKind::Tcpdump;
@@ -169,6 +211,7 @@ TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
     layout.name = "data_bin";
     const bool squeeze =
         (layout.kind == LayoutKind::HexdumpCanonical || layout.kind == LayoutKind::HexdumpWords ||
+         layout.kind == LayoutKind::Xxd ||
          (layout.kind == LayoutKind::Od && layout.radix != OdRadix::None)) &&
         random() % 3 != 0;
     const std::string text = test::renderLayout(layout, pairs, squeeze);
@@ -176,9 +219,13 @@ TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
     for (const std::string& pair : pairs) joined += pair;
     const TextVerdict verdict = judgeWhole(text);
     if (verdict.kind == TextVerdict::Kind::Refused && layout.kind == LayoutKind::Od &&
-        layout.radix == OdRadix::None &&
-        (layout.unit == OdUnit::Word || layout.unit == OdUnit::OctalWord) &&
-        (pairs.size() % 2 == 1 || pairs.back() == "00")) {
+        layout.radix == OdRadix::None && layout.unit != OdUnit::Byte &&
+        layout.unit != OdUnit::ByteText &&
+        (pairs.size() % (layout.unit == OdUnit::Word4   ? 4
+                         : layout.unit == OdUnit::Word8 ? 8
+                                                        : 2) !=
+             0 ||
+         pairs.back() == "00")) {
       EXPECT_NE(verdict.reason.find("a byte od added"), std::string::npos) << text;
       continue;
     }
@@ -190,7 +237,11 @@ TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
     }
     if (verdict.kind == TextVerdict::Kind::Refused) {
       ASSERT_EQ(layout.kind, LayoutKind::Xxd) << text;
-      EXPECT_NE(verdict.reason.find("read two ways"), std::string::npos) << text;
+      if (verdict.reason.find("read two ways") == std::string::npos) {
+        // xxd -d and xxd read apart only by their offsets, and a * line may hide those.
+        ASSERT_NE(verdict.reason.find("-d"), std::string::npos) << verdict.reason << "\n" << text;
+        continue;
+      }
       Layout other = layout;
       other.swapped = !layout.swapped;
       const std::optional<std::string> otherPairs = decodeAs(other, text);
@@ -201,12 +252,38 @@ TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
     ASSERT_EQ(verdict.kind, TextVerdict::Kind::Layout) << layout.describe() << "\n" << text;
     EXPECT_EQ(withoutLineFeeds(decodeAs(verdict.layout, text).value_or("")), joined) << text;
     if (verdict.layout.kind != LayoutKind::Offsets) {
-      Layout taken = verdict.layout;
-      taken.firstOffset = layout.firstOffset;
+      // One line of xxd -d reads as xxd's too, at another first offset: the same bytes.
+      const Layout& taken = verdict.layout;
+      if (taken.decimal == layout.decimal) {
+        EXPECT_EQ(taken.firstOffset, layout.firstOffset) << text;
+      }
       EXPECT_EQ(test::renderLayout(taken, pairs, squeeze), text)
           << "taken for " << taken.describe() << ", written by " << layout.describe();
     }
   }
+}
+
+// A line as `unexpand -a` writes it: each run of two blanks or more that reaches a column of
+// eight as a tab.
+std::string unexpand(const std::string& line) {
+  std::string out;
+  std::size_t blanks = 0;
+  std::size_t column = 0;
+  for (const char c : line) {
+    if (c == ' ') {
+      ++blanks;
+      if (++column % 8 == 0) {
+        out += blanks >= 2 ? std::string("\t") : std::string(blanks, ' ');
+        blanks = 0;
+      }
+      continue;
+    }
+    out.append(blanks, ' ');
+    blanks = 0;
+    out += c;
+    column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+  }
+  return out + std::string(blanks, ' ');
 }
 
 // Blank lines, `#` lines, comments after a line, trailing blanks, CR LF, a byte-order mark and a
@@ -241,6 +318,20 @@ TEST(DumpLayout, NotesAndLineEndsAroundALayoutAreSetAside) {
     noted += "# the end\n\n";
     EXPECT_EQ(readAs(noted), expected) << noted;
     EXPECT_EQ(readAs(crlf), expected) << crlf;
+    // Pasted from elsewhere: indented by blanks or a tab, its blanks as NBSP, runs of blanks
+    // as tabs (unexpand -a), a byte-order mark where two files were joined.
+    std::string indented, tabbed, nbsp, unexpanded, joined;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      indented += "   " + lines[k] + "\n";
+      tabbed += "\t" + lines[k] + "\n";
+      for (const char c : lines[k]) nbsp += c == ' ' ? std::string("\xC2\xA0") : std::string(1, c);
+      nbsp += "\n";
+      unexpanded += unexpand(lines[k]) + "\n";
+      joined += (k == 1 ? "\xEF\xBB\xBF" : "") + lines[k] + "\n";
+    }
+    for (const std::string& variant : {indented, tabbed, nbsp, unexpanded, joined}) {
+      EXPECT_EQ(readAs(variant), expected) << variant;
+    }
   }
 }
 
@@ -295,7 +386,10 @@ TEST(DumpLayout, TextsThatCannotBeReadAreRefusedWithTheLine) {
       {"a line and an end offset that are bare pairs too", "000000 05 00 68\n000003\n", 1,
        "it reads as other bytes as od -A x -t x1 and as loose pairs: read it with --loose, or dump "
        "it again with xxd"},
-      {"xxd with a * line", "00000000: 0000  ..\n*\n", 2, "a * line where xxd -c 2 writes none"},
+      {"xxd with a * line after other bytes than zeros", "00000000: 4142  AB\n*\n", 2,
+       "a * line where xxd -c 2 writes none"},
+      {"xxd -a with a * line for one line", "00000000: 0000  ..\n*\n00000004: 4142  AB\n", 3,
+       "a * line where xxd -c 2 writes none"},
       {"od's end line that does not add up",
        "000000 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50\n000010 51\n000012\n", 3,
        "the end line should say 11"},
@@ -306,6 +400,14 @@ TEST(DumpLayout, TextsThatCannotBeReadAreRefusedWithTheLine) {
        "the array's length should be 2"},
       {"offsets that skip bytes", "1000: 05 00 68 65\n1008: 00 00 00 61\n", 2,
        "the line should start at 00001004"},
+      {"a packet's damaged last line",
+       "12:00:00.000000 IP 10.0.0.1.1 > 10.0.0.2.2: UDP, length 2\n\t0x0000:  4500 0068\n"
+       "\tOx0004:  41\n",
+       3, "not a line of tcpdump -x as it writes it"},
+      {"an upper-case pair among tshark's",
+       "0000  05 00 68 65 6c 6c 6f 00 00 00 00 00 00 00 00 00   ..hello.........\n"
+       "0010  41 4A                                              AJ\n",
+       2, "not a line of tshark -x as it writes it"},
       {"a line of no layout", "0x1000: 05 00 6g\n", 1,
        "a line that starts with an offset but fits no dump hexnote reads"},
   };

@@ -4,6 +4,7 @@
 #ifndef HEXNOTE_TESTS_LAYOUT_RENDER_H_
 #define HEXNOTE_TESTS_LAYOUT_RENDER_H_
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,10 +48,12 @@ inline const char* odOffset(OdRadix radix) {
   return "";
 }
 
-// The pairs of a little-endian 16-bit word, as a number in hexadecimal; a missing high byte is 0.
-inline std::string word(const std::vector<std::string>& row, std::size_t at) {
-  const std::string high = at + 1 < row.size() ? row[at + 1] : std::string("00");
-  return high + row[at];
+// The pairs of a little-endian word of `size` bytes, as a number in hexadecimal; missing high
+// bytes are 0.
+inline std::string word(const std::vector<std::string>& row, std::size_t at, std::size_t size = 2) {
+  std::string number;
+  for (std::size_t k = at + size; k-- > at;) number += k < row.size() ? row[k] : "00";
+  return number;
 }
 
 // A line of bytes at `offset` in a layout that writes lines (not the C array), without its line
@@ -75,7 +78,7 @@ inline std::string renderRow(const Layout& layout, unsigned long long offset,
       }
       const std::size_t groups = (layout.columns + layout.group - 1) / layout.group;
       hex.resize(2 * layout.columns + groups - 1, ' ');
-      line = number("%08llx: ", offset) + hex + "  " + shown;
+      line = number(layout.decimal ? "%08llu: " : "%08llx: ", offset) + hex + "  " + shown;
       break;
     }
     case LayoutKind::HexdumpCanonical: {
@@ -100,12 +103,18 @@ inline std::string renderRow(const Layout& layout, unsigned long long offset,
         case OdUnit::ByteText:
           for (const std::string& pair : row) line += " " + pair;
           if (layout.unit == OdUnit::ByteText) {
-            line += std::string(3 * (16 - row.size()), ' ') + "  >" + shown + "<";
+            line += std::string(3 * (layout.columns - row.size()), ' ') + "  >" + shown + "<";
           }
           break;
         case OdUnit::Word:
-          for (std::size_t k = 0; k < row.size(); k += 2) line += " " + word(row, k);
+        case OdUnit::Word4:
+        case OdUnit::Word8: {
+          const std::size_t size = layout.unit == OdUnit::Word    ? 2
+                                   : layout.unit == OdUnit::Word4 ? 4
+                                                                  : 8;
+          for (std::size_t k = 0; k < row.size(); k += size) line += " " + word(row, k, size);
           break;
+        }
         case OdUnit::OctalWord:
           for (std::size_t k = 0; k < row.size(); k += 2) {
             line += number(" %06llo", std::stoull(word(row, k), nullptr, 16));
@@ -141,21 +150,59 @@ inline std::string renderRow(const Layout& layout, unsigned long long offset,
   return withoutTrailingBlanks(line);
 }
 
+// xxd -a, line by line as xxd decides: of a run of lines of zeros, the first is written; a second
+// is held and written only if the run ends there; from the third on, the run is a `*`, and at the
+// end of the data its last line is written again after it.
+inline std::string renderXxdAutoskip(const Layout& layout, const std::vector<std::string>& pairs) {
+  std::string text;
+  std::string held;
+  int zeroSeen = 0;
+  const auto line = [&](const std::string& shown, int nonzero) {
+    if (nonzero == 0 && zeroSeen == 1) held = shown;
+    if (nonzero != 0 || zeroSeen++ == 0) {
+      if (nonzero != 0) {
+        if (nonzero < 0) --zeroSeen;
+        if (zeroSeen == 2) text += held;
+        if (zeroSeen > 2) text += "*\n";
+      }
+      if (nonzero >= 0 || zeroSeen > 0) text += shown;
+      if (nonzero != 0) zeroSeen = 0;
+    }
+  };
+  std::string shown;
+  for (std::size_t at = 0; at < pairs.size(); at += layout.columns) {
+    const std::vector<std::string> row(
+        pairs.begin() + static_cast<std::ptrdiff_t>(at),
+        pairs.begin() +
+            static_cast<std::ptrdiff_t>(std::min<std::size_t>(at + layout.columns, pairs.size())));
+    shown = renderRow(layout, layout.firstOffset + at, row) + "\n";
+    const bool zeros =
+        std::all_of(row.begin(), row.end(), [](const std::string& pair) { return pair == "00"; });
+    // A short last line is always written, as one with other bytes.
+    line(shown, row.size() < layout.columns || !zeros ? 1 : 0);
+  }
+  if (!pairs.empty() && pairs.size() % layout.columns == 0) line(shown, -1);
+  return text;
+}
+
 // The whole text a tool writes for `pairs`; `squeeze` lines that repeat the one before as `*`
 // (hexdump and od do unless told not to). Packet tools: one packet.
 inline std::string renderLayout(const Layout& layout, const std::vector<std::string>& pairs,
                                 bool squeeze) {
   std::string text;
   const bool array = layout.kind == LayoutKind::CArray;
-  const std::size_t columns = layout.kind == LayoutKind::Xxd || array ? layout.columns : 16;
+  const std::size_t columns =
+      layout.kind == LayoutKind::Xxd || layout.kind == LayoutKind::Od || array ? layout.columns
+                                                                               : 16;
   if (array) text += "unsigned char " + layout.name + "[] = {\n";
+  if (squeeze && layout.kind == LayoutKind::Xxd) return renderXxdAutoskip(layout, pairs);
   std::vector<std::string> last;
   bool starred = false;
   for (std::size_t at = 0; at < pairs.size(); at += columns) {
     const std::vector<std::string> row(
         pairs.begin() + static_cast<std::ptrdiff_t>(at),
         pairs.begin() + static_cast<std::ptrdiff_t>(std::min(at + columns, pairs.size())));
-    if (squeeze && row == last && row.size() == columns) {
+    if (squeeze && layout.kind != LayoutKind::Xxd && row == last && row.size() == columns) {
       if (!starred) text += "*\n";
       starred = true;
       continue;

@@ -75,8 +75,48 @@ std::string_view withoutMarks(std::string_view line) {
   return line;
 }
 
-// Whether a line starts with an offset followed by a colon and a pair: "00000010: 05", "0x1000: 05",
-// "0010: 05". A loose dump never writes a colon there.
+// A line with its blanks as the tools write them: a tab (an editor, unexpand) as the blanks up to
+// the next column of eight, NBSP and the other Unicode spaces (text copied from a web page) as one
+// blank each. Other lines are given back as they are.
+std::string_view plainBlanks(std::string_view line, std::string& buffer) {
+  if (line.find('\t') == std::string_view::npos &&
+      std::none_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; })) {
+    return line;
+  }
+  buffer.clear();
+  std::size_t column = 0;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(line[k]);
+    const std::string_view rest = line.substr(k);
+    std::size_t space = 0;  // the bytes of a Unicode space here
+    if (rest.substr(0, 2) == "\xC2\xA0") space = 2;
+    if (rest.size() >= 3 && byte == 0xE2 && static_cast<unsigned char>(rest[1]) == 0x80 &&
+        (static_cast<unsigned char>(rest[2]) <= 0x8A ||
+         static_cast<unsigned char>(rest[2]) == 0xAF)) {
+      space = 3;
+    }
+    if (rest.substr(0, 3) == "\xE2\x81\x9F" || rest.substr(0, 3) == "\xE3\x80\x80" ||
+        rest.substr(0, 3) == "\xE1\x9A\x80") {
+      space = 3;
+    }
+    if (space != 0) {
+      buffer += ' ';
+      ++column;
+      k += space - 1;
+    } else if (byte == '\t') {
+      do {
+        buffer += ' ';
+      } while (++column % 8 != 0);
+    } else {
+      buffer += line[k];
+      if ((byte & 0xC0) != 0x80) ++column;  // a character starts here
+    }
+  }
+  return buffer;
+}
+
+// Whether a line starts with an offset followed by a colon and a pair: "00000010: 05", "0x1000:
+// 05", "0010: 05". A loose dump never writes a colon there.
 bool offsetWithColon(std::string_view line) {
   line = trimLeft(line);
   const bool prefixed = line.substr(0, 2) == "0x";
@@ -90,16 +130,19 @@ bool offsetWithColon(std::string_view line) {
          isHexDigit(pair[1]);
 }
 
-// The offset at the start of a line of six to sixteen digits followed by blanks and a pair or a
+// The offset at the start of a line of six to sixteen digits (four or five, then two blanks)
+// followed by blanks and a pair or a
 // word of four or six digits standing apart, as hexdump, od and tables write it: "0000010 05 00",
 // "00000010  6568". False for anything else, a line of 8-digit groups among them.
 bool offsetWithBlanks(std::string_view line, std::uint64_t& offset) {
   line = trimLeft(line);
   std::size_t digits = 0;
   while (digits < line.size() && isHexDigit(line[digits])) ++digits;
-  if (digits < 6 || digits > 16) return false;
+  if (digits < 4 || digits > 16) return false;
   const std::string_view rest = trimLeft(line.substr(digits));
-  if (rest.size() == line.size() - digits) return false;
+  // Four or five digits only with two blanks after them, as the packet tools write them.
+  const std::size_t blanks = line.size() - digits - rest.size();
+  if (blanks == 0 || (digits < 6 && blanks < 2)) return false;
   std::size_t next = 0;
   while (next < rest.size() && isHexDigit(rest[next])) ++next;
   if (next != 2 && next != 4 && next != 6) return false;
@@ -113,12 +156,11 @@ bool offsetWithBlanks(std::string_view line, std::uint64_t& offset) {
 
 // Whether a line holds no bytes of a dump: a title, a shell prompt, a Markdown fence, a border.
 // It has no letter or digit at all, or a letter that no pair has (beyond f; the x of a 0x aside),
-// and neither starts like a line of bytes (an offset, a packet line's tab) nor holds several
-// groups of digits, as a damaged line of bytes would.
+// and neither starts like a line of bytes (an offset) nor holds several groups of digits, as a
+// damaged line of bytes would. (Callers tell tcpdump's damaged lines, whose tab they see.)
 bool isFraming(std::string_view line) {
   std::uint64_t offset = 0;
-  if ((!line.empty() && line.front() == '\t') || trimLeft(line) == "*" || offsetWithColon(line) ||
-      offsetWithBlanks(line, offset)) {
+  if (trimLeft(line) == "*" || offsetWithColon(line) || offsetWithBlanks(line, offset)) {
     return false;
   }
   bool any = false;
@@ -145,6 +187,16 @@ bool isFraming(std::string_view line) {
   return (!any || foreign) && groups < 4;
 }
 
+// Whether a line starts as tcpdump's offset does, but for its first two characters: "Ox0020:".
+// After the tab tcpdump starts its lines of bytes with, such a line is a damaged one.
+bool damagedOffset(std::string_view line) {
+  line = trimLeft(line);
+  const std::size_t colon = line.find(':');
+  return colon != std::string_view::npos && colon >= 6 && colon <= 18 &&
+         std::all_of(line.begin() + 2, line.begin() + static_cast<std::ptrdiff_t>(colon),
+                     isHexDigit);
+}
+
 // A line set aside before a layout is judged: blank, or a `#` comment.
 bool setAside(std::string_view line) {
   line = trimLeft(line);
@@ -159,13 +211,6 @@ std::vector<std::string_view> withoutComments(std::string_view line) {
     if (at > 0 && isBlank(line[at - 1])) cuts.push_back(trimRight(line.substr(0, at)));
   }
   return cuts;
-}
-
-// The pair of digits of a 16-bit word's high and low byte, as written: "4e4d" holds the bytes 4d
-// and 4e of a little-endian word.
-void putWordBytes(std::string& pairs, std::string_view word) {
-  pairs += word.substr(2, 2);
-  pairs += word.substr(0, 2);
 }
 
 // The octal digits of a little-endian word, written as six digits, back into its two pairs.
@@ -183,6 +228,10 @@ unsigned radixBase(OdRadix radix) {
   return radix == OdRadix::Octal ? 8 : radix == OdRadix::Decimal ? 10 : 16;
 }
 int radixWidth(OdRadix radix) { return radix == OdRadix::Hex ? 6 : 7; }
+unsigned offsetBase(const Layout& layout) {
+  if (layout.kind == LayoutKind::Od) return radixBase(layout.radix);
+  return layout.kind == LayoutKind::Xxd && layout.decimal ? 10 : 16;
+}
 
 bool squeezes(LayoutKind kind) {
   return kind == LayoutKind::HexdumpCanonical || kind == LayoutKind::HexdumpWords ||
@@ -192,13 +241,30 @@ bool hasEndLine(const Layout& layout) {
   return layout.kind == LayoutKind::HexdumpCanonical || layout.kind == LayoutKind::HexdumpWords ||
          (layout.kind == LayoutKind::Od && layout.radix != OdRadix::None);
 }
-bool inWords(const Layout& layout) {
-  return layout.kind == LayoutKind::HexdumpWords ||
-         (layout.kind == LayoutKind::Od &&
-          (layout.unit == OdUnit::Word || layout.unit == OdUnit::OctalWord));
+// How many bytes a number of the dump shows: a little-endian word of hexdump or od, or a byte.
+std::size_t wordSize(const Layout& layout) {
+  if (layout.kind == LayoutKind::HexdumpWords) return 2;
+  if (layout.kind != LayoutKind::Od) return 1;
+  switch (layout.unit) {
+    case OdUnit::Byte:
+    case OdUnit::ByteText:
+      return 1;
+    case OdUnit::Word:
+    case OdUnit::OctalWord:
+      return 2;
+    case OdUnit::Word4:
+      return 4;
+    case OdUnit::Word8:
+      return 8;
+  }
+  return 1;
 }
+bool inWords(const Layout& layout) { return wordSize(layout) > 1; }
 unsigned bytesPerLine(const Layout& layout) {
-  return layout.kind == LayoutKind::Xxd || layout.kind == LayoutKind::CArray ? layout.columns : 16;
+  return layout.kind == LayoutKind::Xxd || layout.kind == LayoutKind::CArray ||
+                 layout.kind == LayoutKind::Od
+             ? layout.columns
+             : 16;
 }
 
 // One line of a dump, read loosely: its offset (none for od -A n), and the pairs it shows, as
@@ -240,7 +306,7 @@ bool render(const Layout& layout, const Line& line, std::string& out) {
   const std::size_t n = pairs.size() / 2;
   switch (layout.kind) {
     case LayoutKind::Xxd: {
-      putNumber(out, line.offset, 16, 8);
+      putNumber(out, line.offset, layout.decimal ? 10 : 16, 8);
       out += ": ";
       const std::size_t start = out.size();
       const std::size_t groups = (layout.columns + layout.group - 1) / layout.group;
@@ -296,22 +362,26 @@ bool render(const Layout& layout, const Line& line, std::string& out) {
           out += pairs.substr(2 * k, 2);
         }
         if (layout.unit == OdUnit::ByteText) {
-          out.append(3 * (16 - n), ' ');
+          out.append(3 * (layout.columns - n), ' ');
           out += "  >";
           putShown(out, pairs);
           out += '<';
         }
         break;
       }
-      for (std::size_t k = 0; 2 * k < n; ++k) {
-        const std::uint64_t low = byteAt(pairs, 2 * k);
-        const std::uint64_t high = 2 * k + 1 < n ? byteAt(pairs, 2 * k + 1) : 0;
+      // Each word as a little-endian number; od pads the last one with bytes of 0.
+      const std::size_t size = wordSize(layout);
+      for (std::size_t k = 0; size * k < n; ++k) {
         out += ' ';
         if (layout.unit == OdUnit::OctalWord) {
+          const std::uint64_t low = byteAt(pairs, 2 * k);
+          const std::uint64_t high = 2 * k + 1 < n ? byteAt(pairs, 2 * k + 1) : 0;
           putNumber(out, high << 8 | low, 8, 6);
-        } else {
-          out += 2 * k + 1 < n ? pairs.substr(4 * k + 2, 2) : std::string_view("00");
-          out += pairs.substr(4 * k, 2);
+          continue;
+        }
+        for (std::size_t b = size; b-- > 0;) {
+          const std::size_t at = size * k + b;
+          out += at < n ? pairs.substr(2 * at, 2) : std::string_view("00");
         }
       }
       break;
@@ -354,10 +424,28 @@ bool render(const Layout& layout, const Line& line, std::string& out) {
   return true;
 }
 
+// Whether a text column, bare or between | or > and <, shows the bytes of `pairs`: each as itself
+// or as '.'. Blanks at the end of a bare column (bytes of 0x20) may have gone with the line's
+// trailing blanks.
+bool textAgrees(std::string_view column, std::string_view pairs) {
+  const std::size_t count = pairs.size() / 2;
+  const bool bracketed = column.size() >= 2 && ((column.front() == '|' && column.back() == '|') ||
+                                                (column.front() == '>' && column.back() == '<'));
+  if (bracketed) column = column.substr(1, column.size() - 2);
+  if (column.size() > count || (column.size() < count && bracketed)) return false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint8_t value = byteAt(pairs, k);
+    const bool agrees =
+        k < column.size() ? column[k] == shown(value) || column[k] == '.' : value == 0x20;
+    if (!agrees) return false;
+  }
+  return true;
+}
+
 // Reads a line of the generic dump of offsets: an offset of four hexadecimal digits or more (or
 // 0x and any), maybe a colon, then pairs apart by blanks or dashes, then maybe, after two blanks
 // or more, the text column, bare or between | or > and <, which must show the pairs' bytes.
-bool readOffsetsLine(std::string_view text, Line& line) {
+bool readOffsetsLine(std::string_view text, bool textColumn, Line& line) {
   text = trimLeft(text);
   const bool prefixed = text.substr(0, 2) == "0x";
   if (prefixed) text.remove_prefix(2);
@@ -395,28 +483,25 @@ bool readOffsetsLine(std::string_view text, Line& line) {
       end = ends[k];
       line.pairs += text.substr(end - 2, 2);
     }
-    std::string_view rest = text.substr(end);
+    const std::string_view rest = text.substr(end);
     const std::size_t blanks = rest.size() - trimLeft(rest).size();
-    rest = trimLeft(rest);
-    if (rest.empty()) return true;
-    if (blanks < 2) continue;
-    const bool bracketed = rest.size() >= 2 && ((rest.front() == '|' && rest.back() == '|') ||
-                                                (rest.front() == '>' && rest.back() == '<'));
-    if (bracketed) rest = rest.substr(1, rest.size() - 2);
-    // Blanks at the end of a bare column (bytes of 0x20) may have gone with the line's trailing
-    // blanks.
-    if (rest.size() > count || (rest.size() < count && bracketed)) continue;
-    bool agrees = true;
-    for (std::size_t k = 0; k < count && agrees; ++k) {
-      const std::uint8_t value = byteAt(line.pairs, k);
-      agrees = k < rest.size() ? rest[k] == shown(value) || rest[k] == '.' : value == 0x20;
+    // Without a text column, every pair is a byte; with one, every line has it.
+    if (!textColumn) return count == ends.size() && blanks == rest.size();
+    if (blanks == rest.size() && line.pairs.find_first_not_of("20") == std::string::npos) {
+      return true;  // a column of blanks, gone with the line's trailing blanks
     }
-    if (agrees) return true;
+    // The column starts two blanks or more after the pairs; its first bytes may be blanks too.
+    for (std::size_t gap = 2; gap <= blanks && gap < rest.size(); ++gap) {
+      if (textAgrees(rest.substr(gap), line.pairs)) return true;
+    }
   }
   return false;
 }
 
 bool readFields(const Layout& layout, std::string_view text, Line& line);
+
+// The most bytes a line of od -w may show here.
+constexpr unsigned kWidestOd = 1024;
 
 // Reads a line loosely into `line`, no more bytes than a line of the layout holds; render() then
 // tells whether it fits exactly.
@@ -425,13 +510,25 @@ bool read(const Layout& layout, std::string_view text, Line& line) {
          (layout.kind == LayoutKind::Offsets || line.pairs.size() / 2 <= bytesPerLine(layout));
 }
 
+// Whether a line is exactly what the layout's tool writes for the bytes it reads as, but for an
+// indentation by blanks, which pasting adds (od -A n's own first blank stays); the generic dump
+// of offsets has no one way of writing and fits when it reads.
+bool lineFits(const Layout& layout, std::string_view text, Line& line, std::string& rendered) {
+  const std::string_view body = trimLeft(text);
+  if (!read(layout, body, line)) return false;
+  if (!render(layout, line, rendered)) return true;
+  const bool ownBlank = !rendered.empty() && isBlank(rendered.front());
+  return trimLeft(rendered) == body && (!ownBlank || body.size() < text.size());
+}
+
 bool readFields(const Layout& layout, std::string_view text, Line& line) {
   line.pairs.clear();
   line.end = false;
+  line.offset = 0;
   std::size_t digits = 0;
   switch (layout.kind) {
     case LayoutKind::Xxd: {
-      if (!readOffset(text, 16, line.offset, digits) || digits < 8 ||
+      if (!readOffset(text, layout.decimal ? 10 : 16, line.offset, digits) || digits < 8 ||
           text.substr(digits, 2) != ": ") {
         return false;
       }
@@ -481,13 +578,14 @@ bool readFields(const Layout& layout, std::string_view text, Line& line) {
         return !line.pairs.empty();
       }
       if (inWords(layout)) {
+        const std::size_t size = wordSize(layout);
         for (std::string_view words = trimLeft(rest); !words.empty();) {
           const std::size_t space = std::min(words.find(' '), words.size());
-          if (space != 4 || !isHexDigit(words[0]) || !isHexDigit(words[1]) ||
-              !isHexDigit(words[2]) || !isHexDigit(words[3])) {
+          const std::string_view word = words.substr(0, space);
+          if (space != 2 * size || !std::all_of(word.begin(), word.end(), isHexDigit)) {
             return false;
           }
-          putWordBytes(line.pairs, words.substr(0, 4));
+          for (std::size_t b = size; b-- > 0;) line.pairs += word.substr(2 * b, 2);
           words = trimLeft(words.substr(space));
         }
         return !line.pairs.empty();
@@ -515,7 +613,7 @@ bool readFields(const Layout& layout, std::string_view text, Line& line) {
              !line.pairs.empty();
     }
     case LayoutKind::Offsets:
-      return readOffsetsLine(text, line);
+      return readOffsetsLine(text, layout.textColumn, line);
     case LayoutKind::CArray:
       break;
   }
@@ -526,6 +624,7 @@ bool readFields(const Layout& layout, std::string_view text, Line& line) {
 bool readArrayHead(std::string_view line, std::string& name) {
   constexpr std::string_view kStart = "unsigned char ";
   constexpr std::string_view kEnd = "[] = {";
+  line = trimLeft(line);
   if (line.substr(0, kStart.size()) != kStart || line.size() <= kStart.size() + kEnd.size() ||
       line.substr(line.size() - kEnd.size()) != kEnd) {
     return false;
@@ -542,7 +641,7 @@ bool readArrayHead(std::string_view line, std::string& name) {
 std::string Layout::describe() const {
   switch (kind) {
     case LayoutKind::Xxd:
-      return std::string("xxd") + (swapped ? " -e" : "") +
+      return std::string("xxd") + (swapped ? " -e" : "") + (decimal ? " -d" : "") +
              (group != (swapped ? 4u : 2u) ? " -g " + std::to_string(group) : "") +
              (columns != 16 ? " -c " + std::to_string(columns) : "");
     case LayoutKind::HexdumpCanonical:
@@ -551,8 +650,9 @@ std::string Layout::describe() const {
       return wide ? "hexdump -x" : "hexdump";
     case LayoutKind::Od: {
       const char* radixes[] = {"", " -A d", " -A x", " -A n"};
-      const char* units[] = {" -t x1", " -t x1z", " -t x2", ""};
-      return std::string("od") + radixes[static_cast<int>(radix)] + units[static_cast<int>(unit)];
+      const char* units[] = {" -t x1", " -t x1z", " -t x2", "", " -t x4", " -t x8"};
+      return std::string("od") + radixes[static_cast<int>(radix)] + units[static_cast<int>(unit)] +
+             (columns != 16 ? " -w" + std::to_string(columns) : "");
     }
     case LayoutKind::CArray:
       return "xxd -i";
@@ -603,11 +703,13 @@ bool LayoutDecoder::takeLine(std::string_view text) {
     return fail("a line longer than any line of " + layout_.describe());
   }
   if (line_ <= layout_.leadingLines || setAside(text)) return true;
-  text = trimRight(text);
-  const auto takeOne = [this](std::string_view line) {
+  // tcpdump starts each line of bytes with a tab, and never a line of its own.
+  const bool tabbed = text.front() == '\t';
+  text = trimRight(plainBlanks(text, blanks_));
+  const auto takeOne = [this, tabbed](std::string_view line) {
     if (layout_.kind == LayoutKind::CArray) return takeCArray(line);
     if (layout_.kind == LayoutKind::Tshark || layout_.kind == LayoutKind::Tcpdump) {
-      return takePacket(line);
+      return takePacket(line, tabbed);
     }
     return takeRow(line);
   };
@@ -626,7 +728,7 @@ bool LayoutDecoder::takeLine(std::string_view text) {
   // After the dump, lines that hold no bytes (a prompt, a fence) are set aside, as long as no
   // line of the dump follows them.
   const bool mayEnd = layout_.kind == LayoutKind::CArray || hasEndLine(layout_) ? ended_ : started_;
-  if (mayEnd && isFraming(text)) {
+  if (mayEnd && !(tabbed && damagedOffset(text)) && isFraming(text)) {
     if (trailing_ == 0) trailing_ = line_;
     return true;
   }
@@ -635,7 +737,7 @@ bool LayoutDecoder::takeLine(std::string_view text) {
 
 bool LayoutDecoder::takeRow(std::string_view text) {
   if (ended_) return fail("a line after the end line of " + layout_.describe());
-  if (text == "*") {
+  if (trimLeft(text) == "*") {
     if (layout_.kind == LayoutKind::Od && layout_.radix == OdRadix::None) {
       // Plainly od's, and what it stands for is lost: never read as if it stood for nothing.
       unreadable_ = true;
@@ -643,17 +745,19 @@ bool LayoutDecoder::takeRow(std::string_view text) {
           "a * line in a dump without offsets to tell what it stands for: dump it again "
           "with od -v");
     }
-    // The line before repeats: only a full one, and never twice in a row.
-    if (!squeezes(layout_.kind) || !started_ || repeating_ ||
-        previous_.size() != 2 * bytesPerLine(layout_)) {
+    // The line before repeats: only a full one, and never twice in a row; xxd -a squeezes only
+    // lines of zeros.
+    const bool zeros = previous_.find_first_not_of('0') == std::string::npos;
+    if (!(squeezes(layout_.kind) || (layout_.kind == LayoutKind::Xxd && zeros)) || !started_ ||
+        repeating_ || previous_.size() != 2 * bytesPerLine(layout_)) {
       return fail("a * line where " + layout_.describe() + " writes none");
     }
     repeating_ = true;
     return true;
   }
   Line line;
-  if (!read(layout_, text, line)) return fail("not a line of " + layout_.describe());
-  if (render(layout_, line, scratch_) && scratch_ != text) {
+  if (!read(layout_, trimLeft(text), line)) return fail("not a line of " + layout_.describe());
+  if (!lineFits(layout_, text, line, scratch_)) {
     return fail("not a line of " + layout_.describe() + " as it writes it");
   }
   if (!keepCase(line.pairs)) return fail("digits of another case than the lines before");
@@ -677,20 +781,26 @@ bool LayoutDecoder::takeRow(std::string_view text) {
       return fail("an offset that is not a whole number of lines after the * line");
     }
     repeats = (line.offset - next_) / full;
+    // xxd -a writes the second line of zeros rather than a * for it alone.
+    if (layout_.kind == LayoutKind::Xxd && repeats < 2) {
+      return fail("a * line where " + layout_.describe() + " writes none");
+    }
     repeated_ = previous_ + "\n";
     next_ = line.offset;
     repeating_ = false;
   }
   if (line.end) {
-    // A dump of words shows an odd last byte with a pad byte of 0: the end offset tells.
-    if (repeats == 0 && inWords(layout_) && line.offset + 1 == next_ && held_.size() >= 3 &&
-        held_.compare(held_.size() - 3, 2, "00") == 0) {
-      held_.erase(held_.size() - 3, 2);
+    // A dump of words pads its last word with bytes of 0: the end offset tells how many.
+    const std::uint64_t pad = next_ - line.offset;
+    if (repeats == 0 && line.offset < next_ && pad < wordSize(layout_) &&
+        held_.size() >= 2 * pad + 1 &&
+        held_.find_first_not_of('0', held_.size() - 1 - 2 * pad) == held_.size() - 1) {
+      held_.erase(held_.size() - 1 - 2 * pad, 2 * pad);
       next_ = line.offset;
     }
     if (line.offset != next_) {
       std::string expected;
-      putNumber(expected, next_, layout_.kind == LayoutKind::Od ? radixBase(layout_.radix) : 16, 1);
+      putNumber(expected, next_, offsetBase(layout_), 1);
       return fail("the end line should say " + expected);
     }
     ready_ += held_;
@@ -701,7 +811,7 @@ bool LayoutDecoder::takeRow(std::string_view text) {
   }
   if (offsets && line.offset != next_) {
     std::string expected;
-    putNumber(expected, next_, layout_.kind == LayoutKind::Od ? radixBase(layout_.radix) : 16,
+    putNumber(expected, next_, offsetBase(layout_),
               layout_.kind == LayoutKind::Od             ? radixWidth(layout_.radix)
               : layout_.kind == LayoutKind::HexdumpWords ? 7
                                                          : 8);
@@ -720,18 +830,18 @@ bool LayoutDecoder::takeRow(std::string_view text) {
   return true;
 }
 
-bool LayoutDecoder::takePacket(std::string_view text) {
-  // Lines that do not start with an offset as the tool writes it are the packets' headers.
+bool LayoutDecoder::takePacket(std::string_view text, bool tabbed) {
+  // Lines that do not start as a line of bytes does are the packets' headers; one that does is
+  // read as one, or refused, never passed over.
   const std::string_view start = trimLeft(text);
+  std::uint64_t offset = 0;
   const bool data = layout_.kind == LayoutKind::Tcpdump
-                        ? start.substr(0, 2) == "0x" && start.find(':') != std::string_view::npos
-                        : text.size() > 6 && isLowerHex(text[0]) && isLowerHex(text[3]) &&
-                              text.substr(4, 2) == "  ";
+                        ? offsetWithColon(start) || (tabbed && damagedOffset(start))
+                        : offsetWithBlanks(start, offset);
   if (!data) return true;
   Line line;
   std::string expected;
-  if (!read(layout_, text, line) || !render(layout_, line, scratch_) ||
-      scratch_ != (layout_.kind == LayoutKind::Tcpdump ? start : text)) {
+  if (!lineFits(layout_, text, line, scratch_)) {
     return fail("not a line of " + layout_.describe() + " as it writes it");
   }
   if (!keepCase(line.pairs)) return fail("digits of another case than the lines before");
@@ -749,6 +859,8 @@ bool LayoutDecoder::takePacket(std::string_view text) {
 }
 
 bool LayoutDecoder::takeCArray(std::string_view line) {
+  // Indented as a whole or not: xxd's own two blanks before the bytes are part of that.
+  line = trimLeft(line);
   if (!started_) {
     std::string name;
     started_ = readArrayHead(line, name) && name == layout_.name;
@@ -757,7 +869,11 @@ bool LayoutDecoder::takeCArray(std::string_view line) {
   if (closed_) {
     // The length, which must be the number of bytes shown; then nothing.
     if (ended_) return fail("a line after the end of the array");
-    ended_ = line == "unsigned int " + layout_.name + "_len = " + std::to_string(next_) + ";";
+    // xxd -C writes the names in capitals, the length's too.
+    const bool capitals =
+        layout_.name.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+    ended_ = line == "unsigned int " + layout_.name + (capitals ? "_LEN = " : "_len = ") +
+                         std::to_string(next_) + ";";
     return ended_ || fail("the array's length should be " + std::to_string(next_));
   }
   if (lastTaken_ || next_ == 0) {
@@ -767,8 +883,7 @@ bool LayoutDecoder::takeCArray(std::string_view line) {
   }
   // "  0x68, 0x65, ..., 0x6c," and, on the last line, no comma at the end.
   Line row;
-  if (line.substr(0, 2) != "  ") return fail("not a line of the array of xxd -i");
-  for (std::size_t at = 2;;) {
+  for (std::size_t at = 0;;) {
     if (at + 4 > line.size() || line[at] != '0' || (line[at + 1] != 'x' && line[at + 1] != 'X') ||
         !isHexDigit(line[at + 2]) || !isHexDigit(line[at + 3])) {
       return fail("not a line of the array of xxd -i");
@@ -853,16 +968,12 @@ std::vector<Layout> layoutsOfLine(std::string_view line, std::vector<Layout>* ne
   }
   Line read;
   std::string rendered;
-  const auto fits = [&](const Layout& candidate) {
-    // tcpdump indents its lines with a tab.
-    const std::string_view shown = candidate.kind == LayoutKind::Tcpdump ? trimLeft(line) : line;
-    return hexnote::read(candidate, line, read) &&
-           (!render(candidate, read, rendered) || rendered == shown);
-  };
   const auto tryLayout = [&](Layout candidate) {
-    if (!fits(candidate)) {
+    if (!lineFits(candidate, line, read, rendered)) {
       // Read as the layout's fields, but not written as the tool writes them.
-      if (near != nullptr && hexnote::read(candidate, line, read)) near->push_back(candidate);
+      if (near != nullptr && hexnote::read(candidate, trimLeft(line), read)) {
+        near->push_back(candidate);
+      }
       return;
     }
     candidate.firstOffset = read.offset;
@@ -895,12 +1006,15 @@ std::vector<Layout> layoutsOfLine(std::string_view line, std::vector<Layout>* ne
           const std::size_t width = 2 * columns + (columns + group - 1) / group - 1;
           if (rest.size() > width && rest.substr(width, 2) != "  ") continue;
           for (const bool swapped : {false, true}) {
-            Layout candidate;
-            candidate.kind = LayoutKind::Xxd;
-            candidate.columns = columns;
-            candidate.group = group;
-            candidate.swapped = swapped;
-            tryLayout(candidate);
+            for (const bool decimal : {false, true}) {
+              Layout candidate;
+              candidate.kind = LayoutKind::Xxd;
+              candidate.columns = columns;
+              candidate.group = group;
+              candidate.swapped = swapped;
+              candidate.decimal = decimal;
+              tryLayout(candidate);
+            }
           }
         }
       }
@@ -917,10 +1031,23 @@ std::vector<Layout> layoutsOfLine(std::string_view line, std::vector<Layout>* ne
   layout = Layout();
   layout.kind = LayoutKind::Od;
   for (const OdRadix radix : {OdRadix::Octal, OdRadix::Decimal, OdRadix::Hex, OdRadix::None}) {
-    for (const OdUnit unit : {OdUnit::Byte, OdUnit::ByteText, OdUnit::Word, OdUnit::OctalWord}) {
+    for (const OdUnit unit : {OdUnit::Byte, OdUnit::ByteText, OdUnit::Word, OdUnit::OctalWord,
+                              OdUnit::Word4, OdUnit::Word8}) {
       layout.radix = radix;
       layout.unit = unit;
-      tryLayout(layout);
+      // od -w: the first line shows how many bytes a full one holds, or, if it is the last, at
+      // most that many; 16 unless told.
+      layout.columns = kWidestOd;
+      const std::size_t shown =
+          hexnote::read(layout, trimLeft(line), read) ? read.pairs.size() / 2 : 0;
+      if (shown <= 16) {
+        layout.columns = 16;
+        tryLayout(layout);
+      }
+      if (shown != 16 && shown != 0) {
+        layout.columns = static_cast<unsigned>(shown);
+        tryLayout(layout);
+      }
     }
   }
   layout = Layout();
@@ -933,7 +1060,10 @@ std::vector<Layout> layoutsOfLine(std::string_view line, std::vector<Layout>* ne
   }
   layout = Layout();
   layout.kind = LayoutKind::Offsets;
-  tryLayout(layout);
+  for (const bool text : {false, true}) {
+    layout.textColumn = text;
+    tryLayout(layout);
+  }
   return layouts;
 }
 
@@ -951,8 +1081,9 @@ std::vector<Layout> layoutsOf(std::string_view line, std::vector<Layout>* near) 
 // a comment. None for any other text. Such a text reads two ways where a layout reads other bytes.
 std::optional<std::string> plainPairs(const std::vector<std::string_view>& lines) {
   std::string digits;
+  std::string blanks;
   for (std::string_view line : lines) {
-    line = withoutMarks(line);
+    line = plainBlanks(withoutMarks(line), blanks);
     line = line.substr(0, line.find('#'));
     for (std::string_view rest = trimLeft(line); !rest.empty();) {
       std::size_t length = 0;
@@ -992,8 +1123,10 @@ struct Reading {
 std::size_t firstDumpLine(const std::vector<std::string_view>& lines, std::vector<Layout>& found,
                           std::vector<Layout>& near, std::size_t& leading) {
   leading = lines.size();
+  std::string blanks;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const std::string_view line = trimRight(withoutMarks(lines[k]));
+    const std::string_view raw = withoutMarks(lines[k]);
+    const std::string_view line = trimRight(plainBlanks(raw, blanks));
     if (setAside(line)) continue;
     const bool star = trimLeft(line) == "*";
     if (!star) found = layoutsOf(line, &near);
@@ -1005,7 +1138,7 @@ std::size_t firstDumpLine(const std::vector<std::string_view>& lines, std::vecto
       leading = std::min(leading, k);
       continue;
     }
-    if (!isFraming(line)) {
+    if ((raw.front() == '\t' && damagedOffset(line)) || !isFraming(line)) {
       leading = std::min(leading, k);
       return k;
     }
@@ -1019,8 +1152,9 @@ std::size_t firstDumpLine(const std::vector<std::string_view>& lines, std::vecto
 bool carriesOffsets(const std::vector<std::string_view>& lines) {
   std::optional<std::uint64_t> last;
   std::string name;
+  std::string blanks;
   for (std::string_view line : lines) {
-    line = trimRight(withoutMarks(line));
+    line = trimRight(plainBlanks(withoutMarks(line), blanks));
     if (setAside(line)) continue;
     std::uint64_t offset = 0;
     if (offsetWithColon(line) || readArrayHead(line, name)) return true;
@@ -1032,7 +1166,8 @@ bool carriesOffsets(const std::vector<std::string_view>& lines) {
 }
 
 std::string twoWays(const Layout& one, const Layout& other) {
-  if (one.kind == LayoutKind::Xxd && other.kind == LayoutKind::Xxd) {
+  if (one.kind == LayoutKind::Xxd && other.kind == LayoutKind::Xxd &&
+      one.swapped != other.swapped) {
     return "its groups read two ways, as " + one.describe() + " and as " + other.describe() +
            " (its text column shows no letter to tell): dump it again with xxd -g 1";
   }

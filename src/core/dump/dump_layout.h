@@ -35,21 +35,22 @@ enum class LayoutKind {
 
 // How od numbers its lines, and what its units are.
 enum class OdRadix { Octal, Decimal, Hex, None };
-enum class OdUnit { Byte, ByteText, Word, OctalWord };
+enum class OdUnit { Byte, ByteText, Word, OctalWord, Word4, Word8 };
 
 struct Layout {
   LayoutKind kind = LayoutKind::Xxd;
-  unsigned columns = 16;  // bytes on a full line (xxd, xxd -i)
+  unsigned columns = 16;  // bytes on a full line (xxd, xxd -i, od -w)
   unsigned group = 2;     // bytes in a group (xxd)
   bool swapped = false;   // xxd -e: each group written as a little-endian number
+  bool decimal = false;   // xxd -d: offsets in decimal
   bool wide = false;      // hexdump -x: a word in eight places, not five
   OdRadix radix = OdRadix::Octal;
   OdUnit unit = OdUnit::Word;
-  bool textColumn = false;        // tcpdump -X and -XX; a dump of offsets with a text column
-  bool upper = false;             // the digits of the pairs are upper-case
-  std::uint64_t firstOffset = 0;  // the offset the dump gives its first byte
-  std::uint64_t leadingLines = 0; // lines before the dump that are no part of it (a title, ...)
-  std::string name;               // of the C array
+  bool textColumn = false;         // tcpdump -X and -XX; a dump of offsets with a text column
+  bool upper = false;              // the digits of the pairs are upper-case
+  std::uint64_t firstOffset = 0;   // the offset the dump gives its first byte
+  std::uint64_t leadingLines = 0;  // lines before the dump that are no part of it (a title, ...)
+  std::string name;                // of the C array
 
   // What a message calls it: "xxd -g 4", "od -A d -t x2", "tcpdump -X", ...
   std::string describe() const;
@@ -98,7 +99,7 @@ class LayoutDecoder {
   bool takeLine(std::string_view line);
   bool takeRow(std::string_view line);
   bool takeCArray(std::string_view line);
-  bool takePacket(std::string_view line);
+  bool takePacket(std::string_view line, bool tabbed);
   bool keepCase(std::string_view pairs);
   void hold(const std::string& pairs);
 
@@ -121,6 +122,7 @@ class LayoutDecoder {
   std::string repeated_;
   std::string ready_;  // pairs to drain, after the repeats, a line of text each
   std::string scratch_;
+  std::string blanks_;  // a line with its tabs and Unicode spaces as blanks
 };
 
 // What a text is, from its start (`head`, its first characters; `whole` when that is all of it).
