@@ -229,32 +229,24 @@ TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
       EXPECT_NE(verdict.reason.find("a byte od added"), std::string::npos) << text;
       continue;
     }
-    // od -A n -t x2 writes bare groups of four digits: they read as loose pairs too.
-    if (verdict.kind == TextVerdict::Kind::Refused && layout.kind == LayoutKind::Od &&
-        layout.radix == OdRadix::None && layout.unit == OdUnit::Word) {
-      EXPECT_NE(verdict.reason.find("and as loose pairs"), std::string::npos) << text;
-      continue;
-    }
+    // A text that reads as other bytes in two ways (xxd -e and xxd -g where the text column
+    // shows no letter, octal and decimal offsets around a * line, a line of digits that is a loose
+    // dump too) is refused rather than guessed at; the writer's reading is one of them.
     if (verdict.kind == TextVerdict::Kind::Refused) {
-      ASSERT_EQ(layout.kind, LayoutKind::Xxd) << text;
-      if (verdict.reason.find("read two ways") == std::string::npos) {
-        // xxd -d and xxd read apart only by their offsets, and a * line may hide those.
-        ASSERT_NE(verdict.reason.find("-d"), std::string::npos) << verdict.reason << "\n" << text;
-        continue;
-      }
-      Layout other = layout;
-      other.swapped = !layout.swapped;
-      const std::optional<std::string> otherPairs = decodeAs(other, text);
-      ASSERT_TRUE(otherPairs.has_value()) << text;
-      EXPECT_NE(withoutLineFeeds(*otherPairs), joined) << text;
+      EXPECT_TRUE(verdict.reason.find("as other bytes") != std::string::npos ||
+                  verdict.reason.find("read two ways") != std::string::npos)
+          << verdict.reason << "\n"
+          << text;
+      EXPECT_EQ(withoutLineFeeds(decodeAs(layout, text).value_or("")), joined) << text;
       continue;
     }
     ASSERT_EQ(verdict.kind, TextVerdict::Kind::Layout) << layout.describe() << "\n" << text;
     EXPECT_EQ(withoutLineFeeds(decodeAs(verdict.layout, text).value_or("")), joined) << text;
     if (verdict.layout.kind != LayoutKind::Offsets) {
-      // One line of xxd -d reads as xxd's too, at another first offset: the same bytes.
+      // One line of xxd -d reads as xxd's too, and one of od -A d as od's, at another first
+      // offset: the same bytes.
       const Layout& taken = verdict.layout;
-      if (taken.decimal == layout.decimal) {
+      if (taken.decimal == layout.decimal && taken.radix == layout.radix) {
         EXPECT_EQ(taken.firstOffset, layout.firstOffset) << text;
       }
       EXPECT_EQ(test::renderLayout(taken, pairs, squeeze), text)
@@ -378,7 +370,7 @@ TEST(DumpLayout, TextsThatCannotBeReadAreRefusedWithTheLine) {
        "00000000: 0500 6865  ..he\nMemory at 0x4:\n\n00000004: 6c6c       ll\n", 2,
        "not a line of xxd -c 4, and the dump goes on after it"},
       {"a damaged last line", replaced("00000050  00 ff", "0000005O  00 ff"), 5,
-       "not a line of hexdump -C"},
+       "not a line of hexdump -C as it writes it"},
       {"hexdump and od -x read apart by a * line",
        "0000000 0000 0000 0000 0000 0000 0000 0000 0000\n*\n0010000\n", 1,
        "it reads as other bytes as hexdump and as od -t x2 (its offsets do not tell the two "

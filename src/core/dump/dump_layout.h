@@ -22,6 +22,10 @@
 
 namespace hexnote {
 
+namespace layout {
+struct Line;
+}
+
 enum class LayoutKind {
   Xxd,               // 00000000: 6865 6c6c 6f0a  hello.
   HexdumpCanonical,  // 00000000  68 65 6c 6c 6f 0a  |hello.|  (hexdump -C)
@@ -94,11 +98,14 @@ class LayoutDecoder {
   const Layout& layout() const { return layout_; }
 
  private:
-  struct Row;
   bool fail(std::string why, std::uint64_t line = 0);
   bool takeLine(std::string_view line);
   bool takeRow(std::string_view line);
+  bool takeStar();
+  bool afterStar(const layout::Line& line, std::uint64_t& repeats);
+  bool takeEndLine(const layout::Line& line, std::uint64_t repeats);
   bool takeCArray(std::string_view line);
+  bool takeArrayBytes(std::string_view line);
   bool takePacket(std::string_view line, bool tabbed);
   bool keepCase(std::string_view pairs);
   void hold(const std::string& pairs);
