@@ -56,6 +56,32 @@ inline std::string word(const std::vector<std::string>& row, std::size_t at, std
   return number;
 }
 
+// What hexyl draws its columns with.
+struct HexylMarks {
+  std::string left, middle;
+};
+inline HexylMarks hexylMarks(Border border) {
+  switch (border) {
+    case Border::Unicode:
+      return {"\u2502", "\u250a"};
+    case Border::Ascii:
+      return {"|", "|"};
+    case Border::None:
+      break;
+  }
+  return {" ", " "};
+}
+
+// hexyl's character for a byte: 0 for NUL, printable ASCII as itself, _ for the other ASCII white
+// space, a bullet for the other ASCII, a cross for the rest.
+inline std::string hexylGlyph(const std::string& pair) {
+  const int value = pairValue(pair);
+  if (value == 0) return "0";
+  if (value >= 0x20 && value <= 0x7e) return std::string(1, static_cast<char>(value));
+  if (value >= 0x09 && value <= 0x0d) return "_";
+  return value < 0x80 ? "\u2022" : "\u00d7";
+}
+
 // A line of bytes at `offset` in a layout that writes lines (not the C array), without its line
 // feed and its trailing blanks.
 inline std::string renderRow(const Layout& layout, unsigned long long offset,
@@ -143,6 +169,30 @@ inline std::string renderRow(const Layout& layout, unsigned long long offset,
       line += hex;
       break;
     }
+    case LayoutKind::Hexyl: {
+      const HexylMarks marks = hexylMarks(layout.border);
+      line = marks.left + number("%08llx", offset) + marks.left + " ";
+      for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 8) line += marks.middle + " ";
+        line += i < row.size() ? row[i] + " " : "   ";
+      }
+      line += marks.left;
+      for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 8) line += marks.middle;
+        line += i < row.size() ? hexylGlyph(row[i]) : " ";
+      }
+      line += marks.left;
+      break;
+    }
+    case LayoutKind::FormatHex: {
+      // Format-Hex shows other bytes than printable ASCII as '.' or '?': either reads.
+      std::string hex;
+      for (std::size_t i = 0; i < 16; ++i)
+        hex += (i > 0 ? " " : "") + (i < row.size() ? row[i] : "  ");
+      line = layout.version == 5 ? number("%08llX   ", offset) + hex + "  " + shown
+                                 : number("%016llX ", offset) + hex + " " + shown;
+      break;
+    }
     case LayoutKind::CArray:
     case LayoutKind::Offsets:
       break;
@@ -185,6 +235,16 @@ inline std::string renderXxdAutoskip(const Layout& layout, const std::vector<std
   return text;
 }
 
+// hexyl's `*` line, in its borders.
+inline std::string hexylStar(const Layout& layout) {
+  const HexylMarks marks = hexylMarks(layout.border);
+  return withoutTrailingBlanks(marks.left + "*       " + marks.left + std::string(25, ' ') +
+                               marks.middle + std::string(25, ' ') + marks.left +
+                               std::string(8, ' ') + marks.middle + std::string(8, ' ') +
+                               marks.left) +
+         "\n";
+}
+
 // The whole text a tool writes for `pairs`; `squeeze` lines that repeat the one before as `*`
 // (hexdump and od do unless told not to). Packet tools: one packet.
 inline std::string renderLayout(const Layout& layout, const std::vector<std::string>& pairs,
@@ -195,6 +255,15 @@ inline std::string renderLayout(const Layout& layout, const std::vector<std::str
       layout.kind == LayoutKind::Xxd || layout.kind == LayoutKind::Od || array ? layout.columns
                                                                                : 16;
   if (array) text += "unsigned char " + layout.name + "[] = {\n";
+  if (layout.kind == LayoutKind::FormatHex) {
+    text +=
+        layout.version == 5
+            ? "\n           Path: C:\\data.bin\n\n           00 01 02 03 04 05 06 07 08 09 0A 0B "
+              "0C 0D 0E 0F\n\n"
+            : "   Label: C:\\data.bin\n\n          Offset Bytes                                  "
+              "         Ascii\n                 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E "
+              "0F\n          ------ ----------------------------------------------- -----\n";
+  }
   if (squeeze && layout.kind == LayoutKind::Xxd) return renderXxdAutoskip(layout, pairs);
   std::vector<std::string> last;
   bool starred = false;
@@ -203,7 +272,7 @@ inline std::string renderLayout(const Layout& layout, const std::vector<std::str
         pairs.begin() + static_cast<std::ptrdiff_t>(at),
         pairs.begin() + static_cast<std::ptrdiff_t>(std::min(at + columns, pairs.size())));
     if (squeeze && layout.kind != LayoutKind::Xxd && row == last && row.size() == columns) {
-      if (!starred) text += "*\n";
+      if (!starred) text += layout.kind == LayoutKind::Hexyl ? hexylStar(layout) : "*\n";
       starred = true;
       continue;
     }
@@ -235,10 +304,15 @@ inline std::string renderLayout(const Layout& layout, const std::vector<std::str
     case LayoutKind::CArray:
       text += "};\nunsigned int " + layout.name + "_len = " + std::to_string(pairs.size()) + ";\n";
       break;
+    case LayoutKind::Hexyl:
+      // After a * at the end, the end offset in the columns of an empty line.
+      if (starred) text += renderRow(layout, end, {}) + "\n";
+      break;
     case LayoutKind::Xxd:
     case LayoutKind::Tshark:
     case LayoutKind::Tcpdump:
     case LayoutKind::Offsets:
+    case LayoutKind::FormatHex:
       break;
   }
   return text;

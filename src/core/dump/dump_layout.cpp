@@ -48,8 +48,10 @@ bool LayoutDecoder::takeLine(std::string_view text) {
   if (line_ <= layout_.leadingLines || layout::setAside(text)) return true;
   // tcpdump starts each line of bytes with a tab, and never a line of its own.
   const bool tabbed = text.front() == '\t';
-  text = layout::trimRight(layout::plainBlanks(text, blanks_));
-  const Form form = layout::entryOf(layout_.kind).form;
+  text = layout::trimRight(layout::plainLine(text, blanks_));
+  const layout::LayoutEntry& entry = layout::entryOf(layout_.kind);
+  if (entry.heading != nullptr && entry.heading(layout::trimLeft(text))) return true;
+  const Form form = entry.form;
   const auto takeOne = [this, tabbed, form](std::string_view line) {
     if (form == Form::Array) return takeCArray(line);
     if (form == Form::Packets) return takePacket(line, tabbed);
@@ -136,7 +138,7 @@ bool LayoutDecoder::takeEndLine(const Line& line, std::uint64_t repeats) {
 
 bool LayoutDecoder::takeRow(std::string_view text) {
   if (ended_) return fail("a line after the end line of " + layout_.describe());
-  if (layout::trimLeft(text) == "*") return takeStar();
+  if (layout::isStarLine(text)) return takeStar();
   Line line;
   if (!layout::readLine(layout_, layout::trimLeft(text), line)) {
     return fail("not a line of " + layout_.describe());

@@ -35,7 +35,12 @@ enum class LayoutKind {
   Tshark,            // 0000  68 65 6c 6c 6f 0a   hello.  (tshark -x, a packet at a time)
   Tcpdump,           // <TAB>0x0000:  6865 6c6c 6f0a  hello.  (tcpdump -x, -xx, -X, -XX)
   Offsets,           // 1000: 68 65 6c 6c 6f 0a  (any offset, then byte pairs, then maybe text)
+  Hexyl,      // │00000000│ 68 65 6c 6c 6f 0a ┊ │hello__┊│  (hexyl, any border, colours)
+  FormatHex,  // 00000000   68 65 6C 6C 6F 0A  hello.  (PowerShell's Format-Hex)
 };
+
+// What hexyl draws its columns with.
+enum class Border { Unicode, Ascii, None };
 
 // How od numbers its lines, and what its units are.
 enum class OdRadix { Octal, Decimal, Hex, None };
@@ -43,11 +48,13 @@ enum class OdUnit { Byte, ByteText, Word, OctalWord, Word4, Word8 };
 
 struct Layout {
   LayoutKind kind = LayoutKind::Xxd;
-  unsigned columns = 16;  // bytes on a full line (xxd, xxd -i, od -w)
-  unsigned group = 2;     // bytes in a group (xxd)
-  bool swapped = false;   // xxd -e: each group written as a little-endian number
-  bool decimal = false;   // xxd -d: offsets in decimal
-  bool wide = false;      // hexdump -x: a word in eight places, not five
+  unsigned columns = 16;            // bytes on a full line (xxd, xxd -i, od -w)
+  unsigned group = 2;               // bytes in a group (xxd)
+  bool swapped = false;             // xxd -e: each group written as a little-endian number
+  bool decimal = false;             // xxd -d: offsets in decimal
+  Border border = Border::Unicode;  // hexyl
+  unsigned version = 7;             // Format-Hex: Windows PowerShell 5.1's, or PowerShell 7's
+  bool wide = false;                // hexdump -x: a word in eight places, not five
   OdRadix radix = OdRadix::Octal;
   OdUnit unit = OdUnit::Word;
   bool textColumn = false;         // tcpdump -X and -XX; a dump of offsets with a text column

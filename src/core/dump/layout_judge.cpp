@@ -48,7 +48,7 @@ std::optional<std::string> plainPairs(const std::vector<std::string_view>& lines
   std::string digits;
   std::string blanks;
   for (std::string_view line : lines) {
-    line = layout::plainBlanks(layout::withoutMarks(line), blanks);
+    line = layout::plainLine(layout::withoutMarks(line), blanks);
     line = line.substr(0, line.find('#'));
     for (std::string_view rest = layout::trimLeft(line); !rest.empty();) {
       std::size_t length = 0;
@@ -77,9 +77,9 @@ std::size_t firstDumpLine(const std::vector<std::string_view>& lines, std::vecto
   std::string blanks;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const std::string_view raw = layout::withoutMarks(lines[k]);
-    const std::string_view line = layout::trimRight(layout::plainBlanks(raw, blanks));
-    if (layout::setAside(line)) continue;
-    const bool star = layout::trimLeft(line) == "*";
+    const std::string_view line = layout::trimRight(layout::plainLine(raw, blanks));
+    if (layout::setAside(line) || layout::isHeading(line)) continue;
+    const bool star = layout::isStarLine(line);
     if (!star) found = layoutsOf(line, &near);
     if (!found.empty() || star) leading = std::min(leading, k);
     if (!found.empty()) return k;
@@ -100,7 +100,7 @@ bool carriesOffsets(const std::vector<std::string_view>& lines) {
   std::string name;
   std::string blanks;
   for (std::string_view line : lines) {
-    line = layout::trimRight(layout::plainBlanks(layout::withoutMarks(line), blanks));
+    line = layout::trimRight(layout::plainLine(layout::withoutMarks(line), blanks));
     if (layout::setAside(line)) continue;
     std::uint64_t offset = 0;
     if (layout::offsetWithColon(line) || layout::readArrayHead(line, name)) return true;

@@ -15,6 +15,49 @@ char shown(std::uint8_t value, bool blankShown = true) {
 
 std::size_t groupDigits(const RowStyle& style) { return style.octal ? 6 : 2 * style.group; }
 
+// Whether what follows an offset holds nothing but blanks and the style's borders.
+bool onlyFrame(const RowStyle& style, std::string_view rest) {
+  for (rest = trimLeft(rest); !rest.empty(); rest = trimLeft(rest)) {
+    bool border = false;
+    for (const std::string_view mark :
+         {style.afterOffset, style.middle, style.beforeText, style.textMiddle, style.textClose}) {
+      const std::string_view bare = trimLeft(trimRight(mark));
+      if (!bare.empty() && rest.substr(0, bare.size()) == bare) {
+        rest.remove_prefix(bare.size());
+        border = true;
+        break;
+      }
+    }
+    if (!border) return false;
+  }
+  return true;
+}
+
+void putGlyph(const RowStyle& style, std::uint8_t value, std::string& out) {
+  const bool printable = value >= 0x20 && value <= 0x7e;
+  switch (style.glyphs) {
+    case Glyphs::None:
+      break;
+    case Glyphs::Dots:
+      out += shown(value, style.blankShown);
+      break;
+    case Glyphs::AnyMark:
+      out += printable ? static_cast<char>(value) : kAnyGlyph;
+      break;
+    case Glyphs::Hexyl:
+      if (value == 0) {
+        out += '0';
+      } else if (printable) {
+        out += static_cast<char>(value);
+      } else if (value >= 0x09 && value <= 0x0d) {
+        out += '_';
+      } else {
+        out += value < 0x80 ? "\xE2\x80\xA2" : "\xC3\x97";  // a bullet, a cross
+      }
+      break;
+  }
+}
+
 // The width of the area of groups of a full line.
 std::size_t areaWidth(const RowStyle& style) {
   const std::size_t groups = (style.columns + style.group - 1) / style.group;
@@ -96,38 +139,66 @@ bool textAgrees(std::string_view column, std::string_view pairs) {
 void renderRow(const RowStyle& style, const Line& line, std::string& out) {
   out.clear();
   out += style.prefix;
-  if (style.base != 0) putNumber(out, line.offset, style.base, style.width);
-  if (line.end) return;
+  if (style.base != 0) putNumber(out, line.offset, style.base, style.width, style.upperOffset);
+  if (line.end && !style.framedEnd) return;
   out += style.afterOffset;
-  const std::size_t area = out.size();
   const std::string_view pairs = line.pairs;
   const std::size_t n = pairs.size() / 2;
-  for (std::size_t from = 0; from < n; from += style.group) {
-    if (from > 0)
+  // With a text column, the groups of a full line stand at their places, the missing as blanks.
+  const bool text = style.glyphs != Glyphs::None;
+  const std::size_t shownBytes = text ? style.columns : n;
+  for (std::size_t from = 0; from < shownBytes; from += style.group) {
+    if (from > 0) {
       out += !style.middle.empty() && from == style.columns / 2 ? style.middle : style.gap;
-    putGroup(style, pairs, from, std::min<std::size_t>(style.group, n - from), out);
+    }
+    const std::size_t count = std::min<std::size_t>(style.group, shownBytes - from);
+    const std::size_t before = out.size();
+    if (from < n) putGroup(style, pairs, from, std::min(count, n - from), out);
+    out.resize(std::max(out.size(), before + (style.octal ? 6 : 2 * count)), ' ');
   }
-  if (style.text != TextStyle::None) {
-    out.resize(area + areaWidth(style), ' ');
+  if (text) {
     out += style.beforeText;
-    if (style.text == TextStyle::Bars) out += '|';
-    if (style.text == TextStyle::Angles) out += '>';
-    for (std::size_t k = 0; k < n; ++k) out += shown(byteAt(pairs, k), style.blankShown);
-    if (style.text == TextStyle::Bars) out += '|';
-    if (style.text == TextStyle::Angles) out += '<';
+    out += style.textOpen;
+    for (std::size_t k = 0; k < (style.padText ? style.columns : n); ++k) {
+      if (k > 0 && k == style.columns / 2) out += style.textMiddle;
+      if (k < n) {
+        putGlyph(style, byteAt(pairs, k), out);
+      } else {
+        out += ' ';
+      }
+    }
+    out += style.textClose;
   }
   out.resize(trimRight(out).size());
 }
 
+bool sameLine(std::string_view rendered, std::string_view text) {
+  std::size_t at = 0;
+  for (const char c : rendered) {
+    if (at == text.size()) return false;
+    if (c != kAnyGlyph) {
+      if (text[at++] != c) return false;
+      continue;
+    }
+    // Any one character, however many bytes its UTF-8 takes.
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return at == text.size();
+}
+
 bool readRow(const RowStyle& style, std::string_view text, Line& line) {
   line = Line();
-  if (text.substr(0, style.prefix.size()) != style.prefix) return false;
-  std::string_view rest = text.substr(style.prefix.size());
+  // The indentation is gone, blanks the style starts with among it.
+  const std::string_view prefix = trimLeft(style.prefix);
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  std::string_view rest = text.substr(prefix.size());
   if (style.base != 0) {
     std::size_t digits = 0;
-    if (!readNumber(rest, style.base, line.offset, digits)) return false;
+    if (!readNumber(rest, style.base, line.offset, digits, style.upperOffset)) return false;
     rest.remove_prefix(digits);
-    if (rest.empty()) {
+    // The end line: the offset alone, or in the empty columns of a line.
+    if (rest.empty() || (style.framedEnd && onlyFrame(style, rest))) {
       line.end = true;
       return true;
     }
@@ -137,11 +208,14 @@ bool readRow(const RowStyle& style, std::string_view text, Line& line) {
     rest.remove_prefix(std::min(rest.size(), style.afterOffset.size()));
   }
   // With a text column after them, the groups fill an area as wide as a full line's.
-  if (style.text != TextStyle::None) rest = rest.substr(0, areaWidth(style));
+  if (style.glyphs != Glyphs::None) rest = rest.substr(0, areaWidth(style));
+  // The groups, apart by blanks, and by a border between the halves of a line (hexyl's).
+  const std::string_view border = trimLeft(trimRight(style.middle));
   for (rest = trimLeft(rest); !rest.empty(); rest = trimLeft(rest)) {
     std::size_t length = 0;
     while (length < rest.size() && !isBlank(rest[length])) ++length;
-    if (!readGroup(style, rest.substr(0, length), line.pairs)) return false;
+    const std::string_view group = rest.substr(0, length);
+    if ((border.empty() || group != border) && !readGroup(style, group, line.pairs)) return false;
     rest.remove_prefix(length);
   }
   return !line.pairs.empty();

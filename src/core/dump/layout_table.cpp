@@ -117,6 +117,49 @@ void arraySettings(std::string_view line, std::vector<Layout>& tries) {
   if (readArrayHead(line, layout.name)) tries.push_back(layout);
 }
 
+void hexylSettings(std::string_view, std::vector<Layout>& tries) {
+  Layout layout;
+  layout.kind = LayoutKind::Hexyl;
+  for (const Border border : {Border::Unicode, Border::Ascii, Border::None}) {
+    layout.border = border;
+    tries.push_back(layout);
+  }
+}
+
+void formatHexSettings(std::string_view, std::vector<Layout>& tries) {
+  Layout layout;
+  layout.kind = LayoutKind::FormatHex;
+  for (const unsigned version : {7u, 5u}) {
+    layout.version = version;
+    tries.push_back(layout);
+  }
+}
+
+// Format-Hex's own lines: what it dumps ("Path:", "Label:"), the heads of its columns and the rule
+// under them.
+bool formatHexHeading(std::string_view line) {
+  return line.substr(0, 5) == "Path:" || line.substr(0, 6) == "Label:" ||
+         line.substr(0, 12) == "Offset Bytes" ||
+         line == "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F" ||
+         (!line.empty() && line.find_first_not_of("- ") == std::string_view::npos);
+}
+
+// hexyl's borders: what stands before, between and after its columns.
+struct HexylBorder {
+  std::string_view left, afterOffset, middle, beforeText, inText;
+};
+HexylBorder hexylBorder(Border border) {
+  switch (border) {
+    case Border::Unicode:
+      return {"\xE2\x94\x82", "\xE2\x94\x82 ", " \xE2\x94\x8A ", " \xE2\x94\x82", "\xE2\x94\x8A"};
+    case Border::Ascii:
+      return {"|", "| ", " | ", " |", "|"};
+    case Border::None:
+      break;
+  }
+  return {" ", "  ", "   ", "  ", " "};
+}
+
 void tsharkSettings(std::string_view, std::vector<Layout>& tries) {
   Layout layout;
   layout.kind = LayoutKind::Tshark;
@@ -150,6 +193,8 @@ const std::vector<LayoutEntry>& layoutTable() {
       {LayoutKind::Od, Form::Rows, odSettings},
       {LayoutKind::Tshark, Form::Packets, tsharkSettings},
       {LayoutKind::Tcpdump, Form::Packets, tcpdumpSettings},
+      {LayoutKind::Hexyl, Form::Rows, hexylSettings},
+      {LayoutKind::FormatHex, Form::Rows, formatHexSettings, formatHexHeading},
       {LayoutKind::Offsets, Form::Table, tableSettings},
   };
   return table;
@@ -171,12 +216,13 @@ RowStyle rowStyle(const Layout& layout) {
       style.afterOffset = ": ";
       style.group = layout.group;
       style.littleEndian = layout.swapped;
-      style.text = TextStyle::Bare;
+      style.glyphs = Glyphs::Dots;
       break;
     case LayoutKind::HexdumpCanonical:  // 00000000  68 65 6c 6c 6f 0a  |hello.|
       style.afterOffset = "  ";
       style.middle = "  ";
-      style.text = TextStyle::Bars;
+      style.glyphs = Glyphs::Dots;
+      style.textOpen = style.textClose = "|";
       break;
     case LayoutKind::HexdumpWords:  // 0000000 6568 6c6c 0a6f
       style.afterOffset = style.gap = layout.wide ? "    " : " ";
@@ -189,19 +235,42 @@ RowStyle rowStyle(const Layout& layout) {
       style.group = static_cast<unsigned>(wordSize(layout));
       style.littleEndian = style.wholeWords = style.group > 1;
       style.octal = layout.unit == OdUnit::OctalWord;
-      if (layout.unit == OdUnit::ByteText) style.text = TextStyle::Angles;
+      if (layout.unit == OdUnit::ByteText) {
+        style.glyphs = Glyphs::Dots;
+        style.textOpen = ">";
+        style.textClose = "<";
+      }
       break;
     case LayoutKind::Tshark:  // 0000  68 65 6c 6c 6f 0a   hello.
       style.afterOffset = "  ";
-      style.text = TextStyle::Bare;
+      style.glyphs = Glyphs::Dots;
       style.beforeText = "   ";
       break;
     case LayoutKind::Tcpdump:  // <TAB>0x0000:  6865 6c6c 6f0a  hello.
       style.prefix = "0x";
       style.afterOffset = ":  ";
       style.group = 2;
-      if (layout.textColumn) style.text = TextStyle::Bare;
+      if (layout.textColumn) style.glyphs = Glyphs::Dots;
       style.blankShown = false;
+      break;
+    case LayoutKind::Hexyl: {  // │00000000│ 68 65 6c 6c 6f 0a ┊ │hello__┊│
+      const HexylBorder border = hexylBorder(layout.border);
+      style.prefix = border.left;
+      style.afterOffset = border.afterOffset;
+      style.middle = border.middle;
+      style.glyphs = Glyphs::Hexyl;
+      style.beforeText = border.beforeText;
+      style.textMiddle = border.inText;
+      style.textClose = border.left;
+      style.padText = style.framedEnd = true;
+      break;
+    }
+    case LayoutKind::FormatHex:  // 00000000   68 65 6C 6C 6F 0A  hello.
+      style.upperOffset = true;
+      style.width = layout.version == 5 ? 8 : 16;
+      style.afterOffset = layout.version == 5 ? "   " : " ";
+      style.glyphs = Glyphs::AnyMark;
+      style.beforeText = layout.version == 5 ? "  " : " ";
       break;
     case LayoutKind::CArray:
     case LayoutKind::Offsets:
@@ -216,6 +285,7 @@ Star starOf(const Layout& layout) {
       return Star::Zeros;
     case LayoutKind::HexdumpCanonical:
     case LayoutKind::HexdumpWords:
+    case LayoutKind::Hexyl:
       return Star::Repeats;
     case LayoutKind::Od:
       return layout.radix == OdRadix::None ? Star::Lost : Star::Repeats;
@@ -223,6 +293,7 @@ Star starOf(const Layout& layout) {
     case LayoutKind::Tshark:
     case LayoutKind::Tcpdump:
     case LayoutKind::Offsets:
+    case LayoutKind::FormatHex:
       break;
   }
   return Star::None;
@@ -276,7 +347,10 @@ int offsetWidth(const Layout& layout) {
     case LayoutKind::HexdumpCanonical:
     case LayoutKind::CArray:
     case LayoutKind::Offsets:
+    case LayoutKind::Hexyl:
       break;
+    case LayoutKind::FormatHex:
+      return layout.version == 5 ? 8 : 16;
   }
   return 8;
 }
@@ -292,7 +366,30 @@ bool lineFits(const Layout& layout, std::string_view text, Line& line, std::stri
   if (layout.kind == LayoutKind::Offsets) return true;
   renderRow(rowStyle(layout), line, rendered);
   const bool ownBlank = !rendered.empty() && isBlank(rendered.front());
-  return trimLeft(rendered) == body && (!ownBlank || body.size() < text.size());
+  return sameLine(trimLeft(rendered), body) && (!ownBlank || body.size() < text.size());
+}
+
+bool isHeading(std::string_view line) {
+  line = trimLeft(line);
+  for (const LayoutEntry& entry : layoutTable()) {
+    if (entry.heading != nullptr && entry.heading(line)) return true;
+  }
+  return false;
+}
+
+bool isStarLine(std::string_view line) {
+  bool star = false;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const std::string_view rest = line.substr(k);
+    if (rest.substr(0, 3) == "\xE2\x94\x82" || rest.substr(0, 3) == "\xE2\x94\x8A") {
+      k += 2;  // hexyl's borders
+    } else if (line[k] == '*' && !star) {
+      star = true;
+    } else if (!isBlank(line[k]) && line[k] != '|') {
+      return false;
+    }
+  }
+  return star;
 }
 
 bool readArrayHead(std::string_view line, std::string& name) {
@@ -338,6 +435,12 @@ std::string Layout::describe() const {
       return textColumn ? "tcpdump -X" : "tcpdump -x";
     case LayoutKind::Offsets:
       return "a dump of offsets and bytes";
+    case LayoutKind::Hexyl: {
+      const char* borders[] = {"", " --border ascii", " --border none"};
+      return std::string("hexyl") + borders[static_cast<int>(border)];
+    }
+    case LayoutKind::FormatHex:
+      return version == 5 ? "Format-Hex of Windows PowerShell 5.1" : "Format-Hex";
   }
   return "";
 }

@@ -37,7 +37,15 @@ struct LayoutEntry {
   // The settings a first line may have been written with, appended to `tries`; what the line
   // shows decides, not yet whether it fits.
   void (*settings)(std::string_view line, std::vector<Layout>& tries);
+  // Lines of its own that show no bytes, set aside wherever they stand (column heads); none when
+  // null. Given the line without its indentation.
+  bool (*heading)(std::string_view line) = nullptr;
 };
+
+// Whether a line is a heading of any layout.
+bool isHeading(std::string_view line);
+// Whether a line is a `*` line, in the borders its layout draws around it.
+bool isStarLine(std::string_view line);
 
 // Every layout, in the order a first line is tried against them.
 const std::vector<LayoutEntry>& layoutTable();

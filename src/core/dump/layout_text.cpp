@@ -25,14 +25,16 @@ void putNumber(std::string& out, std::uint64_t value, unsigned base, int width, 
   while (n > 0) out += text[--n];
 }
 
-bool readNumber(std::string_view text, unsigned base, std::uint64_t& value, std::size_t& digits) {
+bool readNumber(std::string_view text, unsigned base, std::uint64_t& value, std::size_t& digits,
+                bool upper) {
   value = 0;
   digits = 0;
   for (; digits < text.size(); ++digits) {
     const char c = text[digits];
-    const bool lowerHex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    const bool hex =
+        (c >= '0' && c <= '9') || (upper ? c >= 'A' && c <= 'F' : c >= 'a' && c <= 'f');
     const unsigned digit = base == 16
-                               ? (lowerHex ? static_cast<unsigned>(hexValue(c)) : 99)
+                               ? (hex ? static_cast<unsigned>(hexValue(c)) : 99)
                                : (c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0') : 99);
     if (digit >= base) break;
     if (digits == 16) return false;
@@ -47,38 +49,54 @@ std::string_view withoutMarks(std::string_view line) {
   return line;
 }
 
-std::string_view plainBlanks(std::string_view line, std::string& buffer) {
-  if (line.find('\t') == std::string_view::npos &&
+namespace {
+
+// How many bytes of `text` a Unicode space takes at its start (NBSP, the spaces of U+2000 to
+// U+200A, U+202F, U+205F, U+1680, U+3000), or 0.
+std::size_t unicodeSpace(std::string_view text) {
+  if (text.substr(0, 2) == "\xC2\xA0") return 2;
+  if (text.size() < 3) return 0;
+  const auto second = static_cast<unsigned char>(text[1]);
+  const auto third = static_cast<unsigned char>(text[2]);
+  if (text[0] == '\xE2' && second == 0x80 && ((third >= 0x80 && third <= 0x8A) || third == 0xAF)) {
+    return 3;
+  }
+  const std::string_view three = text.substr(0, 3);
+  return three == "\xE2\x81\x9F" || three == "\xE3\x80\x80" || three == "\xE1\x9A\x80" ? 3 : 0;
+}
+
+// How many bytes of `text` a terminal's colour sequence takes at its start (ESC [ ... m), or 0.
+std::size_t colourSequence(std::string_view text) {
+  if (text.substr(0, 2) != "\x1B[") return 0;
+  std::size_t end = 2;
+  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
+  return end < text.size() && text[end] == 'm' ? end + 1 : 0;
+}
+
+}  // namespace
+
+std::string_view plainLine(std::string_view line, std::string& buffer) {
+  if (line.find_first_of("\t\x1B") == std::string_view::npos &&
       std::none_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; })) {
     return line;
   }
   buffer.clear();
   std::size_t column = 0;
   for (std::size_t k = 0; k < line.size(); ++k) {
-    const auto byte = static_cast<unsigned char>(line[k]);
     const std::string_view rest = line.substr(k);
-    std::size_t space = 0;  // the bytes of a Unicode space here
-    if (rest.substr(0, 2) == "\xC2\xA0") space = 2;
-    if (rest.size() >= 3 && byte == 0xE2 && static_cast<unsigned char>(rest[1]) == 0x80 &&
-        (static_cast<unsigned char>(rest[2]) <= 0x8A ||
-         static_cast<unsigned char>(rest[2]) == 0xAF)) {
-      space = 3;
-    }
-    if (rest.substr(0, 3) == "\xE2\x81\x9F" || rest.substr(0, 3) == "\xE3\x80\x80" ||
-        rest.substr(0, 3) == "\xE1\x9A\x80") {
-      space = 3;
-    }
-    if (space != 0) {
+    if (const std::size_t colour = colourSequence(rest); colour != 0) {
+      k += colour - 1;
+    } else if (const std::size_t space = unicodeSpace(rest); space != 0) {
       buffer += ' ';
       ++column;
       k += space - 1;
-    } else if (byte == '\t') {
+    } else if (line[k] == '\t') {
       do {
         buffer += ' ';
       } while (++column % 8 != 0);
     } else {
       buffer += line[k];
-      if ((byte & 0xC0) != 0x80) ++column;  // a character starts here
+      if ((static_cast<unsigned char>(line[k]) & 0xC0) != 0x80) ++column;  // a character starts
     }
   }
   return buffer;

@@ -23,10 +23,10 @@ std::string_view trimLeft(std::string_view text);
 
 // `value` in `base`, at least `width` digits, as printf's %0*llx, %0*llo or %0*llu.
 void putNumber(std::string& out, std::uint64_t value, unsigned base, int width, bool upper = false);
-// The number at the start of `text` in `base` (lower-case digits, as the tools write offsets), and
-// how many digits it took; false when there is none or it does not fit.
-bool readNumber(std::string_view text, unsigned base, std::uint64_t& value, std::size_t& digits);
-
+// The number at the start of `text` in `base` (lower-case digits, as the tools write offsets, or
+// capitals), and how many digits it took; false when there is none or it does not fit.
+bool readNumber(std::string_view text, unsigned base, std::uint64_t& value, std::size_t& digits,
+                bool upper = false);
 // The value of byte `k` of a string of pairs.
 inline std::uint8_t byteAt(std::string_view pairs, std::size_t k) {
   return static_cast<std::uint8_t>(hexValue(pairs[2 * k]) * 16 + hexValue(pairs[2 * k + 1]));
@@ -35,10 +35,11 @@ inline std::uint8_t byteAt(std::string_view pairs, std::size_t k) {
 // A line without the marks an editor or a copy leaves: a byte-order mark at its start (where files
 // were joined, anywhere) and the CR of a CR LF line end.
 std::string_view withoutMarks(std::string_view line);
-// A line with its blanks as the tools write them: a tab (an editor, unexpand) as the blanks up to
-// the next column of eight, NBSP and the other Unicode spaces (text copied from a web page) as one
-// blank each. Other lines are given back as they are; `buffer` holds a line that changed.
-std::string_view plainBlanks(std::string_view line, std::string& buffer);
+// A line as the tools write it: a terminal's colour sequences (hexyl) dropped, a tab (an editor,
+// unexpand) as the blanks up to the next column of eight, NBSP and the other Unicode spaces (text
+// copied from a web page) as one blank each. Other lines are given back as they are; `buffer`
+// holds a line that changed.
+std::string_view plainLine(std::string_view line, std::string& buffer);
 
 // A line set aside wherever it stands: blank, or a `#` comment.
 bool setAside(std::string_view line);
