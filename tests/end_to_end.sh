@@ -314,10 +314,29 @@ with open(folder + "/capture.frames", "wb") as out:
     out.write(b"".join(frames))
 with open(folder + "/capture.ip", "wb") as out:
     out.write(b"".join(frame[14:] for frame in frames))
+# Zeros, so that every tool that squeezes writes its * lines, and a few bytes after them.
+with open(folder + "/zeros.bin", "wb") as out:
+    out.write(bytes(4096) + b"\x05\x00hello" + bytes(100))
 PY
   cp "$tool" "$work/program"
-  # round_trip NAME BYTES SKIPPED COMMAND...: the dump COMMAND writes, plain and with notes, gives
-  # the listing and the strings of `xxd -p -s SKIPPED BYTES`, the strings at their offsets.
+  # The ways a dump reaches hexnote besides as the tool wrote it: with notes, among a title, a prompt
+  # and Markdown fences, indented by blanks or a tab, its blanks as NBSP (a web page), runs of
+  # blanks as tabs (unexpand -a).
+  variants() {  # FILE: writes FILE.notes, FILE.framed, FILE.indented, ... and lists them
+    with_notes "$1" >"$1.notes"
+    { printf 'The dump, as made:\n\n$ the tool FILE\n```\n'; cat "$1"; printf '```\n$ \n'; } >"$1.framed"
+    sed 's/^/  /' "$1" >"$1.indented"
+    sed 's/^/\t/' "$1" >"$1.tabbed"
+    sed 's/ /\xc2\xa0/g' "$1" >"$1.nbsp"
+    echo "$1.notes $1.framed $1.indented $1.tabbed $1.nbsp"
+    # unexpand counts bytes, not characters: its tabs are an editor's only in ASCII text.
+    if LC_ALL=C grep -q '[^ -~]' "$1"; then return; fi
+    unexpand -a "$1" >"$1.unexpanded"
+    echo "$1.unexpanded"
+  }
+  # round_trip NAME BYTES SKIPPED COMMAND...: the dump COMMAND writes, as it is and in its variants
+  # (all of them for files but the program), gives the listing and the strings of `xxd -p -s
+  # SKIPPED BYTES`, the strings at their offsets, in --stdout, --strings, --check and in place.
   round_trip() {
     local name=$1 bytes=$2 skipped=$3
     shift 3
@@ -326,16 +345,48 @@ PY
       xxd -p -s "$skipped" "$bytes" | "$tool" --strings=1 |
       perl -pe "s/^0x([0-9a-f]+)/sprintf('0x%08x', hex(\$1) + $skipped)/e" >expected.strings &&
       "$@" >layout.txt 2>/dev/null) || { bad "round trip $name: $*"; return; }
-    with_notes "$work/layout.txt" >"$work/layout-notes.txt"
+    local texts=layout.txt
+    if [ "$name" = program ]; then
+      with_notes "$work/layout.txt" >"$work/layout.txt.notes"
+      texts="layout.txt layout.txt.notes"
+    else
+      texts="layout.txt $(cd "$work" && variants layout.txt)"
+    fi
     local text
-    for text in layout.txt layout-notes.txt; do
+    for text in $texts; do
       (cd "$work" && "$tool" --stdout "$text" >layout.listing &&
         { cmp -s layout.listing expected.listing || cmp -s layout.listing expected-upper.listing; } &&
-        "$tool" --strings=1 "$text" >layout.strings && cmp -s layout.strings expected.strings) &&
+        "$tool" --strings=1 "$text" >layout.strings && cmp -s layout.strings expected.strings &&
+        { "$tool" --check "$text" >/dev/null 2>&1; [ $? = 1 ]; } && cp "$text" in-place.txt &&
+        "$tool" in-place.txt && { cmp -s in-place.txt expected.listing ||
+        cmp -s in-place.txt expected-upper.listing; }) &&
         ok || bad "round trip $name: $* ($text)"
     done
+    # od -A n shows no offsets: a damaged copy is a loose dump like any other.
+    [[ "$name" = program || "$*" == *"-A n"* ]] || damaged "$name: $*"
   }
-  for binary in program image.png module.pyc; do
+  # damaged WHAT: layout.txt with a pair in its middle line made two letters no pair has, is
+  # refused with that line in every mode, and left as it is.
+  damaged() {
+    local lines middle
+    lines=$(wc -l <"$work/layout.txt")
+    middle=$(awk -v want=$((lines / 2 + 1)) 'NR >= want && / [0-9a-f][0-9a-f]/ { print NR; exit }' \
+      "$work/layout.txt")
+    [ -n "$middle" ] || return
+    sed "${middle}s/ \([0-9a-f]\)[0-9a-f]/ \1z/" "$work/layout.txt" >"$work/damaged.txt"
+    cp "$work/damaged.txt" "$work/damaged.orig"
+    local got status
+    for mode in --stdout --strings --check; do
+      got=$(cd "$work" && "$tool" "$mode" damaged.txt 2>&1 >/dev/null)
+      status=$?
+      [[ $status != 0 && "$got" == "hexnote: damaged.txt: line $middle: "* ]] && ok ||
+        bad "damaged $1 $mode: status $status, '$got'"
+    done
+    got=$(cd "$work" && "$tool" damaged.txt 2>&1)
+    [ "$got" = "Unable to read the dump's layout." ] && ok || bad "damaged $1 in place: '$got'"
+    same_file "damaged $1 in place" "$work/damaged.txt" "$work/damaged.orig"
+  }
+  for binary in program image.png module.pyc zeros.bin; do
     # The modes that only read take a binary as its bytes, as its `xxd -p` dump shows them.
     (cd "$work" && xxd -p "$binary" | "$tool" --stdout >plain.listing &&
       "$tool" --stdout "$binary" >direct.listing && cmp -s direct.listing plain.listing &&
@@ -369,7 +420,25 @@ PY
 0 od -A x -t x1z -v
 0 od -A d -t x2
 0 od -A n -t x1 -v
+0 xxd -a
+0 xxd -a -c 8
+0 xxd -d
+0 xxd -i -C
+0 od -w8 -A x -t x1
+0 od -w32
+0 od -t x4
+0 od -A x -t x8
+0 od -A x -t x1z -w8
 LAYOUTS
+    if command -v hexyl >/dev/null; then
+      for border in unicode ascii none; do
+        round_trip "$binary" "$binary" 0 hexyl --border "$border" "$binary"
+        round_trip "$binary" "$binary" 0 hexyl --color never --border "$border" "$binary"
+      done
+      round_trip "$binary" "$binary" 100 hexyl --color never -s 100 "$binary"
+    else
+      echo "skipped: the round trips through hexyl need hexyl"
+    fi
   done
   [ "$(cd "$work" && hexdump -C image.png | grep -c '^\*$')" -gt 0 ] && ok || bad "round trip: no * line in the PNG's dump"
   if command -v tshark >/dev/null; then

@@ -72,13 +72,13 @@ inline HexylMarks hexylMarks(Border border) {
   return {" ", " "};
 }
 
-// hexyl's character for a byte: 0 for NUL, printable ASCII as itself, _ for the other ASCII white
-// space, a bullet for the other ASCII, a cross for the rest.
+// hexyl's character for a byte: 0 for NUL, printable ASCII as itself, _ for tab, line feed, form
+// feed and carriage return, a bullet for the other ASCII, a cross for the rest.
 inline std::string hexylGlyph(const std::string& pair) {
   const int value = pairValue(pair);
   if (value == 0) return "0";
   if (value >= 0x20 && value <= 0x7e) return std::string(1, static_cast<char>(value));
-  if (value >= 0x09 && value <= 0x0d) return "_";
+  if (value == 0x09 || value == 0x0a || value == 0x0c || value == 0x0d) return "_";
   return value < 0x80 ? "\u2022" : "\u00d7";
 }
 

@@ -63,8 +63,9 @@ bool LayoutDecoder::takeLine(std::string_view text) {
     if (taken) break;
     taken = takeOne(cut);
   }
-  if (taken && trailing_ != 0) {
-    // What looked like a line after the dump stands in its middle: never skipped.
+  // What looked like a line after the dump stands in its middle, where a line like the dump's
+  // follows it: never skipped.
+  if (trailing_ != 0 && (taken || !layout::isFraming(text))) {
     failedLine_ = trailing_;
     return fail("not a line of " + layout_.describe() + ", and the dump goes on after it");
   }

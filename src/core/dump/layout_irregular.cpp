@@ -15,10 +15,11 @@ bool LayoutDecoder::takePacket(std::string_view text, bool tabbed) {
   // Lines that do not start as a line of bytes does are the packets' headers; one that does is
   // read as one, or refused, never passed over.
   const std::string_view start = layout::trimLeft(text);
-  std::uint64_t offset = 0;
+  std::size_t digits = 0;
+  while (digits < start.size() && layout::isHexDigit(start[digits])) ++digits;
   const bool data = layout_.kind == LayoutKind::Tcpdump
                         ? layout::offsetWithColon(start) || (tabbed && layout::damagedOffset(start))
-                        : layout::offsetWithBlanks(start, offset);
+                        : digits >= 4 && start.substr(digits, 2) == "  ";
   if (!data) return true;
   Line line;
   if (!layout::lineFits(layout_, text, line, scratch_)) {

@@ -93,8 +93,9 @@ std::size_t firstDumpLine(const std::vector<std::string_view>& lines, std::vecto
 }
 
 // Whether a head plainly carries offsets, so that it must be read as a layout or refused: the head
-// of a C array, a line whose offset a colon follows, or two lines whose first groups count up as
-// offsets do. A line of digits alone, or one line of bytes behind a group, carries none.
+// of a C array, a line whose offset a colon follows or borders enclose, or two lines whose first
+// groups count up as offsets do. A line of digits alone, or one line of bytes behind a group,
+// carries none.
 bool carriesOffsets(const std::vector<std::string_view>& lines) {
   std::optional<std::uint64_t> last;
   std::string name;
@@ -103,7 +104,10 @@ bool carriesOffsets(const std::vector<std::string_view>& lines) {
     line = layout::trimRight(layout::plainLine(layout::withoutMarks(line), blanks));
     if (layout::setAside(line)) continue;
     std::uint64_t offset = 0;
-    if (layout::offsetWithColon(line) || layout::readArrayHead(line, name)) return true;
+    if (layout::offsetWithColon(line) || layout::offsetInBorders(line) ||
+        layout::readArrayHead(line, name)) {
+      return true;
+    }
     if (!layout::offsetWithBlanks(line, offset)) continue;
     if (last && offset > *last) return true;
     last = offset;

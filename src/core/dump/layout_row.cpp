@@ -49,7 +49,7 @@ void putGlyph(const RowStyle& style, std::uint8_t value, std::string& out) {
         out += '0';
       } else if (printable) {
         out += static_cast<char>(value);
-      } else if (value >= 0x09 && value <= 0x0d) {
+      } else if (value == 0x09 || value == 0x0a || value == 0x0c || value == 0x0d) {
         out += '_';
       } else {
         out += value < 0x80 ? "\xE2\x80\xA2" : "\xC3\x97";  // a bullet, a cross

@@ -126,7 +126,9 @@ bool offsetWithBlanks(std::string_view line, std::uint64_t& offset) {
   if (blanks == 0 || (digits < 6 && blanks < 2)) return false;
   std::size_t next = 0;
   while (next < rest.size() && isHexDigit(rest[next])) ++next;
-  if (next != 2 && next != 4 && next != 6) return false;
+  // od's words of four and eight bytes stand behind its own offsets, of six or seven digits.
+  const bool odWords = (digits == 6 || digits == 7) && (next == 8 || next == 16);
+  if (next != 2 && next != 4 && next != 6 && !odWords) return false;
   if (next < rest.size() && !isBlank(rest[next])) return false;
   offset = 0;
   for (std::size_t k = 0; k < digits; ++k) {
@@ -135,9 +137,25 @@ bool offsetWithBlanks(std::string_view line, std::uint64_t& offset) {
   return true;
 }
 
+namespace {
+
+// Whether a line starts with an offset and a colon, whatever follows: "00000640: 5z00" is a
+// damaged line of bytes, never a title.
+bool offsetBeforeColon(std::string_view line) {
+  line = trimLeft(line);
+  const bool prefixed = line.substr(0, 2) == "0x";
+  if (prefixed) line.remove_prefix(2);
+  std::size_t digits = 0;
+  while (digits < line.size() && isHexDigit(line[digits])) ++digits;
+  return digits >= (prefixed ? 1 : 4) && line.substr(digits, 1) == ":";
+}
+
+}  // namespace
+
 bool isFraming(std::string_view line) {
   std::uint64_t offset = 0;
-  if (trimLeft(line) == "*" || offsetWithColon(line) || offsetWithBlanks(line, offset)) {
+  if (trimLeft(line) == "*" || offsetBeforeColon(line) || offsetWithBlanks(line, offset) ||
+      offsetInBorders(line)) {
     return false;
   }
   bool any = false;
@@ -162,6 +180,16 @@ bool isFraming(std::string_view line) {
     if (hex) ++groups;
   }
   return (!any || foreign) && groups < 4;
+}
+
+bool offsetInBorders(std::string_view line) {
+  line = trimLeft(line);
+  const std::string_view bar = line.substr(0, 1) == "|" ? "|" : "\xE2\x94\x82";
+  if (line.substr(0, bar.size()) != bar) return false;
+  line.remove_prefix(bar.size());
+  std::size_t digits = 0;
+  while (digits < line.size() && isHexDigit(line[digits])) ++digits;
+  return digits >= 4 && line.substr(digits, bar.size()) == bar;
 }
 
 bool damagedOffset(std::string_view line) {

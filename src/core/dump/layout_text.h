@@ -55,6 +55,9 @@ bool offsetWithColon(std::string_view line);
 // the packet tools and tables write it: "0000010 05 00", "00000010  6568"; and that offset. False
 // for anything else, a line of 8-digit groups among them.
 bool offsetWithBlanks(std::string_view line, std::uint64_t& offset);
+// Whether a line starts with an offset between borders, as hexyl draws them: "│00000010│",
+// "|00000010|".
+bool offsetInBorders(std::string_view line);
 // Whether a line starts as tcpdump's offset does, but for its first two characters: "Ox0020:".
 // After the tab that tcpdump starts its lines of bytes with, such a line is a damaged one.
 bool damagedOffset(std::string_view line);
