@@ -244,8 +244,11 @@ for digits in 00000010 0000ab 000000ab 0000000a "cafebabe 00 00 00 34" "7f454c46
   "00000010 05 00 68 65"; do
   printf '%s\n' "$digits" >"$work/alone.txt"
   (cd "$work" && "$tool" --stdout --loose alone.txt >alone.expected) || bad "'$digits' --loose"
+  { printf '\376\377'; printf '%s\n' "$digits" | iconv -f UTF-8 -t UTF-16BE; } >"$work/alone16.txt"
   expect "'$digits' in place" 0 "" -- "$tool" alone.txt
   same_file "'$digits' in place" "$work/alone.txt" "$work/alone.expected"
+  expect "'$digits' in UTF-16, in place" 0 "" -- "$tool" alone16.txt
+  same_file "'$digits' in UTF-16, in place" "$work/alone16.txt" "$work/alone.expected"
 done
 
 # Texts that carry offsets but cannot be read as the bytes they show are refused in every mode,
@@ -321,7 +324,7 @@ PY
   cp "$tool" "$work/program"
   # The ways a dump reaches hexnote besides as the tool wrote it: with notes, among a title, a prompt
   # and Markdown fences, indented by blanks or a tab, its blanks as NBSP (a web page), runs of
-  # blanks as tabs (unexpand -a).
+  # blanks as tabs (unexpand -a), in UTF-16.
   variants() {  # FILE: writes FILE.notes, FILE.framed, FILE.indented, ... and lists them
     with_notes "$1" >"$1.notes"
     { printf 'The dump, as made:\n\n$ the tool FILE\n```\n'; cat "$1"; printf '```\n$ \n'; } >"$1.framed"
@@ -329,10 +332,12 @@ PY
     sed 's/^/\t/' "$1" >"$1.tabbed"
     sed 's/ /\xc2\xa0/g' "$1" >"$1.nbsp"
     echo "$1.notes $1.framed $1.indented $1.tabbed $1.nbsp"
-    # unexpand counts bytes, not characters: its tabs are an editor's only in ASCII text.
+    # unexpand counts bytes, not characters: its tabs are an editor's only in ASCII text. A text in
+    # UTF-16 (Windows PowerShell 5.1's >) is read as its characters where they are ASCII.
     if LC_ALL=C grep -q '[^ -~]' "$1"; then return; fi
     unexpand -a "$1" >"$1.unexpanded"
-    echo "$1.unexpanded"
+    { printf '\377\376'; iconv -f UTF-8 -t UTF-16LE "$1"; } >"$1.utf16"
+    echo "$1.unexpanded $1.utf16"
   }
   # round_trip NAME BYTES SKIPPED COMMAND...: the dump COMMAND writes, as it is and in its variants
   # (all of them for files but the program), gives the listing and the strings of `xxd -p -s

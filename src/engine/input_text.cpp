@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/dump/text_kind.h"
+#include "engine/utf16_text.h"
 
 namespace hexnote {
 
@@ -36,11 +37,17 @@ Result InputText::inspect(TextSource& original, bool binary, bool layouts) {
   std::string head;
   bool whole = false;
   if (!readHead(original, 0, head, whole)) return {Outcome::ReadError, original.error()};
-  if (head.find('\0') != std::string::npos) {
+  if (isBinary(head)) {
     if (!binary) return {Outcome::NotText};
     raw_ = true;
     return {};
   }
+  // A text in UTF-16 is read as its characters from here on, the layout judged from them too.
+  if (const std::optional<Utf16> order = utf16Of(head)) {
+    unicode_ = std::make_unique<Utf16Text>(original, *order);
+    if (!readHead(*unicode_, 0, head, whole)) return {Outcome::ReadError, unicode_->error()};
+  }
+  TextSource& text = unicode_ ? *unicode_ : original;
   if (!layouts) return {};
   // The layout is judged from where the dump starts, however many notes stand before it.
   std::uint64_t start = 0;
@@ -51,13 +58,12 @@ Result InputText::inspect(TextSource& original, bool binary, bool layouts) {
     start += skipped;
     notes += lines;
     if (skipped < head.size() || whole || skipped == 0) break;
-    if (!readHead(original, start, head, whole)) return {Outcome::ReadError, original.error()};
+    if (!readHead(text, start, head, whole)) return {Outcome::ReadError, text.error()};
   }
-  if (start != 0 && !readHead(original, start, head, whole)) {
-    return {Outcome::ReadError, original.error()};
+  if (start != 0 && !readHead(text, start, head, whole)) {
+    return {Outcome::ReadError, text.error()};
   }
-  TextInspection inspection{false, judgeText(head, whole, notes + 1)};
-  TextVerdict& verdict = inspection.verdict;
+  TextVerdict verdict = judgeText(head, whole, notes + 1);
   switch (verdict.kind) {
     case TextVerdict::Kind::Loose:
       return {};
@@ -71,7 +77,7 @@ Result InputText::inspect(TextSource& original, bool binary, bool layouts) {
       break;
   }
   layout_ = std::move(verdict.layout);
-  decoded_ = std::make_unique<DecodedText>(original, *layout_);
+  decoded_ = std::make_unique<DecodedText>(text, *layout_);
   return {};
 }
 

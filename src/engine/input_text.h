@@ -36,9 +36,10 @@ class InputText {
   }
 
   // The text as the engine reads it. REQUIRES: inspect() gave Done
-  TextSource& text() { return decoded_ ? *decoded_ : *original_; }
-  // Whether that is the pairs a layout shows, decoded, rather than the original as it is.
-  bool decoded() const { return decoded_ != nullptr; }
+  TextSource& text() { return decoded_ ? *decoded_ : unicode_ ? *unicode_ : *original_; }
+  // Whether that is not the original as it is: the pairs a layout shows, decoded, or the
+  // characters of a text in UTF-16. Its size is then not the original's.
+  bool decoded() const { return decoded_ != nullptr || unicode_ != nullptr; }
 
   // The layout the text is in, if any.
   const std::optional<Layout>& layout() const { return layout_; }
@@ -51,6 +52,7 @@ class InputText {
   TextSource* original_ = nullptr;
   bool raw_ = false;
   std::optional<Layout> layout_;
+  std::unique_ptr<TextSource> unicode_;  // the original, in UTF-16, as its characters
   std::unique_ptr<DecodedText> decoded_;
 };
 

@@ -6,9 +6,8 @@
 #define HEXNOTE_CORE_DUMP_TEXT_KIND_H_
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
-
-#include "core/dump/dump_layout.h"
 
 namespace hexnote {
 
@@ -16,14 +15,15 @@ namespace hexnote {
 // and where the layout of a dump is recognised.
 constexpr std::size_t kSniffSize = std::size_t{64} << 10;
 
-struct TextInspection {
-  bool binary = false;  // a NUL byte in the first kSniffSize characters
-  TextVerdict verdict;  // for a text: loose, in a layout, or refused
-};
+// The byte order of a text in UTF-16 (what Windows PowerShell 5.1's `>` writes), from a head of it
+// that starts with a byte-order mark and holds nothing but text in it: white space, printable ASCII
+// and the characters of other scripts, no controls. None for any other head.
+enum class Utf16 { LittleEndian, BigEndian };
+std::optional<Utf16> utf16Of(std::string_view head);
 
-// Tells what a text holds from its first kSniffSize characters, `head` (fewer when `whole`: the
-// text ends there).
-TextInspection inspectText(std::string_view head, bool whole);
+// Whether a head is binary data: a NUL among its first kSniffSize characters, where it is no text
+// in UTF-16.
+bool isBinary(std::string_view head);
 
 }  // namespace hexnote
 
