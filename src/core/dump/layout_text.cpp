@@ -102,14 +102,29 @@ std::string_view plainLine(std::string_view line, std::string& buffer) {
   return buffer;
 }
 
+namespace {
+
+// Where what follows an offset and its colon starts in a line: "00000010:", "0x1000:", "0010:";
+// npos where the line does not start so.
+std::size_t afterOffsetColon(std::string_view line) {
+  const std::size_t indent = line.size() - trimLeft(line).size();
+  const bool prefixed = line.substr(indent, 2) == "0x";
+  const std::size_t start = indent + (prefixed ? 2 : 0);
+  std::size_t end = start;
+  while (end < line.size() && isHexDigit(line[end])) ++end;
+  const std::size_t digits = end - start;
+  if (digits < (prefixed ? 1 : 4) || digits > 16 || line.substr(end, 1) != ":") {
+    return std::string_view::npos;
+  }
+  return end + 1;
+}
+
+}  // namespace
+
 bool offsetWithColon(std::string_view line) {
-  line = trimLeft(line);
-  const bool prefixed = line.substr(0, 2) == "0x";
-  if (prefixed) line.remove_prefix(2);
-  std::size_t digits = 0;
-  while (digits < line.size() && isHexDigit(line[digits])) ++digits;
-  if (digits < (prefixed ? 1 : 4) || digits > 16 || line.substr(digits, 1) != ":") return false;
-  const std::string_view rest = line.substr(digits + 1);
+  const std::size_t after = afterOffsetColon(line);
+  if (after == std::string_view::npos) return false;
+  const std::string_view rest = line.substr(after);
   const std::string_view pair = trimLeft(rest);
   return pair.size() < rest.size() && pair.size() >= 2 && isHexDigit(pair[0]) &&
          isHexDigit(pair[1]);
@@ -137,25 +152,11 @@ bool offsetWithBlanks(std::string_view line, std::uint64_t& offset) {
   return true;
 }
 
-namespace {
-
-// Whether a line starts with an offset and a colon, whatever follows: "00000640: 5z00" is a
-// damaged line of bytes, never a title.
-bool offsetBeforeColon(std::string_view line) {
-  line = trimLeft(line);
-  const bool prefixed = line.substr(0, 2) == "0x";
-  if (prefixed) line.remove_prefix(2);
-  std::size_t digits = 0;
-  while (digits < line.size() && isHexDigit(line[digits])) ++digits;
-  return digits >= (prefixed ? 1 : 4) && line.substr(digits, 1) == ":";
-}
-
-}  // namespace
-
 bool isFraming(std::string_view line) {
   std::uint64_t offset = 0;
-  if (trimLeft(line) == "*" || offsetBeforeColon(line) || offsetWithBlanks(line, offset) ||
-      offsetInBorders(line)) {
+  // "00000640: 5z00" is a damaged line of bytes, never a title.
+  if (trimLeft(line) == "*" || afterOffsetColon(line) != std::string_view::npos ||
+      offsetWithBlanks(line, offset) || offsetInBorders(line)) {
     return false;
   }
   bool any = false;
