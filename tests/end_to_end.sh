@@ -361,11 +361,14 @@ PY
     for text in $texts; do
       (cd "$work" && "$tool" --stdout "$text" >layout.listing &&
         { cmp -s layout.listing expected.listing || cmp -s layout.listing expected-upper.listing; } &&
-        "$tool" --strings=1 "$text" >layout.strings && cmp -s layout.strings expected.strings &&
-        { "$tool" --check "$text" >/dev/null 2>&1; [ $? = 1 ]; } && cp "$text" in-place.txt &&
-        "$tool" in-place.txt && { cmp -s in-place.txt expected.listing ||
-        cmp -s in-place.txt expected-upper.listing; }) &&
+        "$tool" --strings=1 "$text" >layout.strings && cmp -s layout.strings expected.strings) &&
         ok || bad "round trip $name: $* ($text)"
+      # The program's dumps are megabytes: --check and in place on the small files alone.
+      [ "$name" = program ] && continue
+      (cd "$work" && { "$tool" --check "$text" >/dev/null 2>&1; [ $? = 1 ]; } &&
+        cp "$text" in-place.txt && "$tool" in-place.txt &&
+        { cmp -s in-place.txt expected.listing || cmp -s in-place.txt expected-upper.listing; }) &&
+        ok || bad "round trip $name, --check and in place: $* ($text)"
     done
     # od -A n shows no offsets: a damaged copy is a loose dump like any other.
     [[ "$name" = program || "$*" == *"-A n"* ]] || damaged "$name: $*"
@@ -425,6 +428,13 @@ PY
 0 od -A x -t x1z -v
 0 od -A d -t x2
 0 od -A n -t x1 -v
+LAYOUTS
+    # The program's dumps are megabytes, slow under the sanitizers: the layouts above for it.
+    [ "$binary" = program ] && continue
+    while read -r skipped layout; do
+      # shellcheck disable=SC2086  # the layout's options are words
+      round_trip "$binary" "$binary" "$skipped" $layout "$binary"
+    done <<'LAYOUTS'
 0 xxd -a
 0 xxd -a -c 8
 0 xxd -d
