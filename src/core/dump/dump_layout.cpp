@@ -144,11 +144,11 @@ bool LayoutDecoder::takeRow(std::string_view text) {
   if (!layout::readLine(layout_, layout::trimLeft(text), line)) {
     return fail("not a line of " + layout_.describe());
   }
-  if (!layout::lineFits(layout_, text, line, scratch_)) {
+  if (!layout::writtenAs(layout_, text, line, scratch_)) {
     return fail("not a line of " + layout_.describe() + " as it writes it");
   }
   if (!keepCase(line.pairs)) return fail("digits of another case than the lines before");
-  const bool offsets = layout::rowStyle(layout_).base != 0 || layout_.kind == LayoutKind::Offsets;
+  const bool offsets = layout::rowStyle(layout_).base != 0;  // od -A n's lines have none
   if (!started_) {
     // A line of digits alone before any bytes is no end offset: "00000010" is a loose dump's
     // four bytes far more often than hexdump's output for none.

@@ -1,7 +1,8 @@
 // The layouts of the dumps people already have, read as the bytes they show: the output of `xxd`
-// (any -c, -g, -u, -s, and -e), `hexdump -C`, `hexdump` and `hexdump -x`, `od` with any address
-// radix and -t x1, x1z, x2 or its octal words, `xxd -i FILE`, the packet dumps of `tshark -x` and
-// `tcpdump -x`, -xx, -X and -XX, and any dump whose lines start with an offset and hold byte pairs.
+// (any -c, -g, -u, -s, -a, -d and -e), `hexdump -C`, `hexdump` and `hexdump -x`, `od` with any
+// address radix, width and -t x1, x1z, x2, x4, x8 or its octal words, `xxd -i FILE`, `hexyl`,
+// PowerShell's Format-Hex, the packet dumps of `tshark -x` and `tcpdump -x`, -xx, -X and -XX, and
+// any dump whose lines start with an offset and hold byte pairs (layout_table lists them all).
 // Read by the loose rules, their offsets and text columns would become bytes.
 //
 // A text is taken for one of them when every line fits it: the offsets, the spacing, the text

@@ -360,13 +360,17 @@ bool readLine(const Layout& layout, std::string_view text, Line& line) {
   return readRow(rowStyle(layout), text, line) && line.pairs.size() / 2 <= bytesPerLine(layout);
 }
 
-bool lineFits(const Layout& layout, std::string_view text, Line& line, std::string& rendered) {
-  const std::string_view body = trimLeft(text);
-  if (!readLine(layout, body, line)) return false;
+bool writtenAs(const Layout& layout, std::string_view text, const Line& line,
+               std::string& rendered) {
   if (layout.kind == LayoutKind::Offsets) return true;
+  const std::string_view body = trimLeft(text);
   renderRow(rowStyle(layout), line, rendered);
   const bool ownBlank = !rendered.empty() && isBlank(rendered.front());
   return sameLine(trimLeft(rendered), body) && (!ownBlank || body.size() < text.size());
+}
+
+bool lineFits(const Layout& layout, std::string_view text, Line& line, std::string& rendered) {
+  return readLine(layout, trimLeft(text), line) && writtenAs(layout, text, line, rendered);
 }
 
 bool isHeading(std::string_view line) {

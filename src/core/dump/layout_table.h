@@ -64,9 +64,12 @@ int offsetWidth(const Layout& layout);
 // Reads a line of `layout` that stands after its indentation: its offset and pairs, no more
 // bytes than a line of it holds. False when it has not the fields of one.
 bool readLine(const Layout& layout, std::string_view text, Line& line);
-// Whether a line, indented or not, is exactly what the layout's tool writes for the bytes it reads
-// as (od -A n's own first blank aside); a table of offsets, with no one way of writing, fits
-// when it reads. `rendered` is scratch.
+// Whether a line, indented or not, that read as `line` is exactly what the layout's tool writes for
+// those bytes (od -A n's own first blank aside); a table of offsets, with no one way of writing,
+// always is. `rendered` is scratch.
+bool writtenAs(const Layout& layout, std::string_view text, const Line& line,
+               std::string& rendered);
+// Whether a line reads as a line of the layout and is written as its tool writes it.
 bool lineFits(const Layout& layout, std::string_view text, Line& line, std::string& rendered);
 
 // "unsigned char NAME[] = {": the name, when the line is that.
