@@ -264,15 +264,15 @@ TEST(DumpLayout, RandomBytesInEveryLayoutReadBack) {
     layout.upper = upper || layout.kind == LayoutKind::FormatHex;
     layout.border = static_cast<Border>(random() % 3);
     layout.version = random() % 2 == 0 ? 5 : 7;
-    layout.columns = layout.kind == LayoutKind::Xxd      ? 1 + random() % 40
-                     : layout.kind == LayoutKind::CArray ? 1 + random() % 16
-                                                         : 16;
+    layout.columns = static_cast<unsigned>(layout.kind == LayoutKind::Xxd      ? 1 + random() % 40
+                                           : layout.kind == LayoutKind::CArray ? 1 + random() % 16
+                                                                               : 16);
     const unsigned groups[] = {1, 2, 4, 8, layout.columns};
     layout.group = groups[random() % 5];
     layout.swapped = layout.kind == LayoutKind::Xxd && layout.group > 1 &&
                      (layout.group & (layout.group - 1)) == 0 &&
                      layout.columns % layout.group == 0 && random() % 2 == 0;
-    layout.wide = random() % 2 == 0;
+    layout.paddedWords = random() % 2 == 0;
     layout.radix = static_cast<OdRadix>(random() % 4);
     layout.unit = static_cast<OdUnit>(random() % 6);
     // od -w: a width that is a whole number of its words.

@@ -54,7 +54,7 @@ TEST(DumpSize, CountsWhenFirstAskedAndReportsAFailedRead) {
   }
   // Reads fail from some character on: in the first half, or in the second, which a second thread
   // counts where the text's end is known.
-  for (const std::uint64_t failAt : {6000, 60000}) {
+  for (const std::uint64_t failAt : {6000u, 60000u}) {
     for (const bool onThread : {false, true}) {
       test::StringText failing(text, failAt);
       RunStatus status;

@@ -119,7 +119,7 @@ inline std::string renderRow(const Layout& layout, unsigned long long offset,
     case LayoutKind::HexdumpWords:
       line = number("%07llx", offset);
       for (std::size_t k = 0; k < row.size(); k += 2) {
-        line += (layout.wide ? "    " : " ") + word(row, k);
+        line += (layout.paddedWords ? "    " : " ") + word(row, k);
       }
       break;
     case LayoutKind::Od:

@@ -47,7 +47,7 @@ TEST_F(MappedTextTest, HoldsTheFileFromAnyOffset) {
   const std::string text = lines(50000);
   const int fd = fileOf(text);
   MappedText view;
-  for (const std::uint64_t from : {0, 1, 4095, 4096, 4097, 12345, 49999}) {
+  for (const std::uint64_t from : {0u, 1u, 4095u, 4096u, 4097u, 12345u, 49999u}) {
     const std::size_t size = std::min<std::size_t>(9000, text.size() - from);
     const char* at = view.map(fd, from, size);
     ASSERT_NE(at, nullptr) << from;

@@ -196,7 +196,7 @@ TEST(ShapeFinder, StringsThatEndTogetherAreReadOnce) {
   std::string hex;
   for (std::uint64_t p = 0; p + 2 < last; p += 2) {
     const std::uint64_t count = last - 3 - p;
-    const unsigned low = count & 0xFF, high = count >> 8 & 0xFF;
+    const auto low = static_cast<std::uint8_t>(count), high = static_cast<std::uint8_t>(count >> 8);
     char pair[8];
     if (count >= 0x2020 && isPrintable(low) && isPrintable(high)) {
       std::snprintf(pair, sizeof pair, "%02x%02x", low, high);

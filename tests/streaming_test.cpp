@@ -25,7 +25,7 @@ Tuning fine(std::size_t textBlock, bool chunked = true, bool onThreads = true) {
 std::string textOf(const Bytes& bytes, std::mt19937& random) {
   static const char kLower[] = "0123456789abcdef";
   static const char kUpper[] = "0123456789ABCDEF";
-  const unsigned layout = random() % 3;
+  const auto layout = static_cast<unsigned>(random() % 3);
   const char* digits = random() % 4 == 0 ? kUpper : kLower;
   // Now and then the other case from some byte on: the pairs before must then be had as typed.
   const std::size_t otherCaseAt = random() % 3 == 0 ? random() % (bytes.size() + 1) : bytes.size();
@@ -79,12 +79,13 @@ TEST(Streaming, SameListingAsTheReferenceOnRandomDumps) {
     Bytes bytes;
     const std::size_t size = random() % (round % 10 == 0 ? 5000 : 400);
     while (bytes.size() < size) {
-      const unsigned pick = random() % 20;
+      const auto pick = static_cast<unsigned>(random() % 20);
       const auto printable = static_cast<std::uint8_t>(0x20 + random() % 95);
       if (pick == 0) {
         appendNarrow(bytes, 1 + random() % 300, printable);
       } else if (pick == 1) {
-        appendWide(bytes, 1 + random() % 150, printable, kPalette[random() % 16]);
+        appendWide(bytes, static_cast<std::uint32_t>(1 + random() % 150), printable,
+                   kPalette[random() % 16]);
       } else {
         bytes.push_back(random() % 3 == 0 ? printable : kPalette[random() % 16]);
       }
@@ -165,7 +166,7 @@ TEST(Streaming, SameListingWhenMuchSettlesAtOnce) {
   Bytes bytes;
   while (bytes.size() < 700000) {
     appendNarrow(bytes, 97 + random() % 7, 0x61);
-    if (random() % 3 == 0) appendWide(bytes, 50 + random() % 9, 0x62);
+    if (random() % 3 == 0) appendWide(bytes, static_cast<std::uint32_t>(50 + random() % 9), 0x62);
   }
   const std::string text = textOf(bytes, random);
   Tuning oneBlock;

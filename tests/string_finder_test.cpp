@@ -107,7 +107,9 @@ void referenceWalk(HexDump& dump) {
         if (units != 0 && i + 2 * static_cast<std::int64_t>(units) <= count &&
             printable(reference::extractWide(dump, i + 1, units), units)) {
           const std::int64_t last = std::min(i + 2 * static_cast<std::int64_t>(units), count - 1);
-          for (std::int64_t k = i - 3; k <= last; ++k) dump.marks[k] = reference::Mark::Wide;
+          for (std::int64_t k = i - 3; k <= last; ++k) {
+            dump.marks[static_cast<std::size_t>(k)] = reference::Mark::Wide;
+          }
           i += 2 * static_cast<std::int64_t>(units) + 1;
         }
         continue;
@@ -117,7 +119,9 @@ void referenceWalk(HexDump& dump) {
       const std::uint16_t chars = reference::readU16(dump, i - 1);
       if (chars < count - i && chars != 0 &&
           printable(reference::extractNarrow(dump, i + 1, chars), chars)) {
-        for (std::int64_t k = i - 1; k <= i + chars; ++k) dump.marks[k] = reference::Mark::Narrow;
+        for (std::int64_t k = i - 1; k <= i + chars; ++k) {
+          dump.marks[static_cast<std::size_t>(k)] = reference::Mark::Narrow;
+        }
         i += chars;
       }
     }
@@ -134,7 +138,7 @@ class RandomDumps {
     const bool mostlyPrintable = round % 3 == 0;
     std::vector<std::uint8_t> bytes;
     while (bytes.size() < size) {
-      const unsigned pick = random_() % 24;
+      const auto pick = static_cast<unsigned>(random_() % 24);
       if (pick == 0) {  // a narrow string
         const std::size_t chars = 1 + random_() % 140;
         bytes.insert(bytes.end(), {static_cast<std::uint8_t>(chars), 0});

@@ -126,7 +126,8 @@ TEST(StringReport, SameAsTheReferenceOnRandomDumps) {
     }
     const std::string text = hexOf(bytes);
     expectSameReport(text, 1, "round " + std::to_string(round));
-    expectSameReport(text, 1 + random() % 6, "round " + std::to_string(round) + ", MIN above 1");
+    expectSameReport(text, static_cast<std::uint32_t>(1 + random() % 6),
+                     "round " + std::to_string(round) + ", MIN above 1");
   }
 }
 

@@ -24,7 +24,7 @@ std::string dumpOf(int strings, std::uint32_t seed) {
       std::snprintf(pair, sizeof pair, "%02x ", static_cast<unsigned>(random() % 256));
       hex += pair;
     }
-    const unsigned length = 4 + random() % 30;
+    const auto length = static_cast<unsigned>(4 + random() % 30);
     std::snprintf(pair, sizeof pair, "%02x ", length);
     hex += std::string(pair) + "00 ";
     for (unsigned i = 0; i < length; ++i) {

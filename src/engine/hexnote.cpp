@@ -183,7 +183,8 @@ class MemoryText : public TextSource {
   explicit MemoryText(std::string_view data) : data_(data) {}
   std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     if (offset >= data_.size()) return 0;
-    const std::size_t n = std::min<std::size_t>(size, data_.size() - offset);
+    const std::size_t n =
+        std::min<std::size_t>(size, data_.size() - static_cast<std::size_t>(offset));
     std::memcpy(buffer, data_.data() + offset, n);
     return static_cast<std::int64_t>(n);
   }

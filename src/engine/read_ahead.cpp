@@ -35,7 +35,7 @@ bool ReadAhead::reach(std::uint64_t i) {
 
 int ReadAhead::value(std::uint64_t i) {
   if (!reach(i)) return kMissing;
-  return static_cast<std::uint8_t>(values_[i - first_]);
+  return static_cast<std::uint8_t>(values_[static_cast<std::size_t>(i - first_)]);
 }
 
 std::size_t ReadAhead::values(std::uint64_t from, std::uint64_t stride, std::size_t count,

@@ -27,8 +27,8 @@ std::int64_t Utf16Text::readAt(std::uint64_t offset, char* buffer, std::size_t s
     for (std::size_t k = 0; k < whole; ++k) {
       const auto first = static_cast<unsigned char>(units[2 * k]);
       const auto second = static_cast<unsigned char>(units[2 * k + 1]);
-      const unsigned unit =
-          order_ == Utf16::LittleEndian ? first | second << 8 : first << 8 | second;
+      const auto unit = static_cast<unsigned>(order_ == Utf16::LittleEndian ? first | second << 8
+                                                                            : first << 8 | second);
       buffer[done + k] = unit < 0x80 ? static_cast<char>(unit) : kStandIn;
     }
     done += whole;

@@ -112,7 +112,8 @@ bool copyAttributes(int from, int to) {
   const ssize_t listed = ::flistxattr(from, names.data(), names.size());
   if (listed < 0) return false;
   std::vector<char> value;
-  for (ssize_t at = 0; at < listed; at += static_cast<ssize_t>(std::strlen(&names[at])) + 1) {
+  for (ssize_t at = 0; at < listed;
+       at += static_cast<ssize_t>(std::strlen(&names[static_cast<std::size_t>(at)])) + 1) {
     const char* attribute = &names[static_cast<std::size_t>(at)];
     const ssize_t length = ::fgetxattr(from, attribute, nullptr, 0);
     if (length < 0) return false;

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written.append(block);
         return true;
       },
-      size < 3 ? 1 : 1 + data[2] % 300);
+      size < 3 ? 1u : 1u + data[2] % 300u);
   const bool done = hexnote::walkDump(source, receiver, {reach, 64}).has_value();
   require(done && written == listing, "the core gives the reference's listing");
   return 0;

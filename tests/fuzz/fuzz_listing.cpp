@@ -181,7 +181,7 @@ void checkLayout(std::string_view text, const std::string& listing, const HexDum
                   hexnote::reference::byteValue(dump, static_cast<std::int64_t>(k)));
     hexDigits += pair;
   }
-  for (const std::size_t width : {1, 2, 3, 4, 5, 6, 7, 8, 30}) {
+  for (const std::size_t width : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 30u}) {
     std::string lines;
     for (std::size_t at = 0; at < hexDigits.size(); at += 2 * width) {
       lines += hexDigits.substr(at, 2 * width) + '\n';

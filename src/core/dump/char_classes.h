@@ -15,7 +15,7 @@ constexpr bool isPrintable(std::uint8_t value) { return value >= 0x20 && value <
 // names and text in the formats that store UTF-16 nearly always are (a wider set takes random
 // pairs of bytes for characters far more often than it finds more strings).
 constexpr bool isPrintableUnit(std::uint16_t unit) {
-  return unit < 0x100 && isPrintable(unit & 0xFF);
+  return unit < 0x100 && isPrintable(static_cast<std::uint8_t>(unit));
 }
 
 // Whether a byte continues a UTF-8 sequence (10xxxxxx).

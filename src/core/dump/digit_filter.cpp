@@ -29,9 +29,9 @@ enum CharClass : std::uint8_t {
 constexpr std::array<std::uint8_t, 256> makeClasses() {
   std::array<std::uint8_t, 256> classes{};
   // Plain ASCII ranges, whatever the locale says about bytes from 0x80 up.
-  for (int c = '0'; c <= '9'; ++c) classes[c] = kKept;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kKept;
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kKept;
+  for (std::size_t c = '0'; c <= '9'; ++c) classes[c] = kKept;
+  for (std::size_t c = 'A'; c <= 'Z'; ++c) classes[c] = kKept;
+  for (std::size_t c = 'a'; c <= 'z'; ++c) classes[c] = kKept;
   classes['\n'] = classes['#'] = kLineEnd;
   return classes;
 }
@@ -52,13 +52,15 @@ struct NibbleTables {
     int next = 0;
     for (int kind = kKept; kind <= kLineEnd; ++kind) {
       std::uint16_t lows[16]{};
-      for (int c = 0; c < 256; ++c) {
+      for (std::size_t c = 0; c < 256; ++c) {
         if (classes[c] == kind)
           lows[c >> 4] = static_cast<std::uint16_t>(lows[c >> 4] | 1 << (c & 15));
       }
-      for (int h = 0; h < 16; ++h) {
+      for (std::size_t h = 0; h < 16; ++h) {
         bool seen = lows[h] == 0;
-        for (int earlier = 0; earlier < h && !seen; ++earlier) seen = lows[earlier] == lows[h];
+        for (std::size_t earlier = 0; earlier < h && !seen; ++earlier) {
+          seen = lows[earlier] == lows[h];
+        }
         if (seen) continue;
         if (next == 8) {
           fits = false;
@@ -66,17 +68,17 @@ struct NibbleTables {
         }
         const auto bit = static_cast<std::uint8_t>(1 << next++);
         bits[kind] = static_cast<std::uint8_t>(bits[kind] | bit);
-        for (int same = h; same < 16; ++same) {
+        for (std::size_t same = h; same < 16; ++same) {
           if (lows[same] == lows[h]) high[same] = static_cast<std::uint8_t>(high[same] | bit);
         }
-        for (int l = 0; l < 16; ++l) {
-          if (lows[h] & 1 << l) low[l] = static_cast<std::uint8_t>(low[l] | bit);
+        for (std::size_t l = 0; l < 16; ++l) {
+          if (lows[h] & 1u << l) low[l] = static_cast<std::uint8_t>(low[l] | bit);
         }
       }
     }
   }
 
-  constexpr int classOf(int c) const {
+  constexpr int classOf(std::size_t c) const {
     const int both = high[c >> 4] & low[c & 15];
     return (both & bits[kKept]) ? kKept : (both & bits[kLineEnd]) ? kLineEnd : kDropped;
   }
@@ -86,7 +88,7 @@ constexpr NibbleTables kNibbles(kClasses);
 
 constexpr bool nibblesAgree() {
   if (!kNibbles.fits) return false;
-  for (int c = 0; c < 256; ++c) {
+  for (std::size_t c = 0; c < 256; ++c) {
     if (kNibbles.classOf(c) != kClasses[c]) return false;
   }
   return true;
@@ -100,19 +102,20 @@ constexpr std::size_t kChunk = 16;
 #if defined(__x86_64__) && !defined(__MINGW32__)
 // Not with MinGW, whose compilers do not keep the stack aligned for the 32-byte vectors that the
 // wider path may spill.
-#define HEXNOTE_WIDE_CHUNKED_FILTER 1
+#define HEXNOTE_AVX_CHUNKED_FILTER 1
 #endif
 
 // For each 8-bit mask of kept characters, the shuffle that packs those characters to the front.
 struct PackTable {
   std::array<std::array<std::uint8_t, 8>, 256> order{};
   constexpr PackTable() {
-    for (int mask = 0; mask < 256; ++mask) {
-      int n = 0;
-      for (int k = 0; k < 8; ++k) {
-        if (mask & (1 << k)) order[mask][n++] = static_cast<std::uint8_t>(k);
+    for (std::size_t mask = 0; mask < 256; ++mask) {
+      std::size_t n = 0;
+      for (std::size_t k = 0; k < 8; ++k) {
+        if (mask & (1u << k)) order[mask][n++] = static_cast<std::uint8_t>(k);
       }
-      for (int k = n; k < 8; ++k) order[mask][k] = 0x80;  // zero: the byte is beyond the end anyway
+      for (std::size_t k = n; k < 8; ++k)
+        order[mask][k] = 0x80;  // zero: the byte is beyond the end anyway
     }
   }
 };
@@ -131,7 +134,7 @@ inline unsigned countOf(std::uint32_t bits) {
   return static_cast<unsigned>(__builtin_popcount(bits));
 }
 inline std::uint32_t highestOf(std::uint32_t bits) { return 1u << (31 - __builtin_clz(bits)); }
-#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
+#ifdef HEXNOTE_AVX_CHUNKED_FILTER
 inline unsigned countOf(std::uint64_t bits) {
   return static_cast<unsigned>(__builtin_popcountll(bits));
 }
@@ -190,7 +193,7 @@ HEXNOTE_TARGET("ssse3") inline void packEight(__m128i chars, unsigned keep, char
 inline std::uint32_t bitsOf(__m128i flags) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(flags));
 }
-#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
+#ifdef HEXNOTE_AVX_CHUNKED_FILTER
 HEXNOTE_TARGET("avx2") inline std::uint32_t bitsOf(__m256i flags) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(flags));
 }
@@ -241,16 +244,16 @@ std::size_t filterChunks(const char* p, std::size_t size, char* dst, std::size_t
   return done;
 }
 
-#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
+#ifdef HEXNOTE_AVX_CHUNKED_FILTER
 // The same, thirty-two characters at a time.
 template <bool kStore>
 HEXNOTE_TARGET("avx2,popcnt")
-std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::size_t& endRef,
-                             std::size_t& lineStartRef, bool& afterZeroRef) {
+std::size_t filterChunks32(const char* p, std::size_t size, char* dst, std::size_t& endRef,
+                           std::size_t& lineStartRef, bool& afterZeroRef) {
   // In registers: the stores through dst could otherwise alias them.
   std::size_t end = endRef, lineStart = lineStartRef;
   bool afterZero = afterZeroRef;
-  constexpr std::size_t kWide = 32;
+  constexpr std::size_t kChunk32 = 32;
   const __m256i high = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data())));
   const __m256i low = _mm256_broadcastsi128_si256(
@@ -262,7 +265,7 @@ std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::si
   const __m256i zero = _mm256_set1_epi8('0'), ex = _mm256_set1_epi8('x'),
                 hash = _mm256_set1_epi8('#');
   std::size_t done = 0;
-  for (; size - done >= kWide; done += kWide) {
+  for (; size - done >= kChunk32; done += kChunk32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + done));
     const __m256i classes = _mm256_and_si256(
         _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)),
@@ -273,7 +276,7 @@ std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::si
     bits.kept = ~bitsOf(_mm256_cmpeq_epi8(_mm256_and_si256(classes, keptBits), none));
     bits.zeros = bitsOf(_mm256_cmpeq_epi8(v, zero));
     bits.exes = bitsOf(_mm256_cmpeq_epi8(v, ex));
-    const std::uint32_t keep = keptOfChunk(bits, kWide, end, lineStart, afterZero);
+    const std::uint32_t keep = keptOfChunk(bits, kChunk32, end, lineStart, afterZero);
     if (kStore) {
       const __m128i first = _mm256_castsi256_si128(v);
       const __m128i second = _mm256_extracti128_si256(v, 1);
@@ -292,7 +295,7 @@ std::size_t filterWideChunks(const char* p, std::size_t size, char* dst, std::si
   return done;
 }
 
-bool canFilterWideChunks() {
+bool canFilterChunks32() {
   static const bool can = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   return can;
 }
@@ -315,12 +318,12 @@ constexpr LaneNibbles kLaneNibbles;
 // instruction (AVX-512 VBMI2).
 template <bool kStore>
 HEXNOTE_TARGET("avx512f,avx512bw,avx512vbmi2,popcnt")
-std::size_t filterWidestChunks(const char* p, std::size_t size, char* dst, std::size_t& endRef,
-                               std::size_t& lineStartRef, bool& afterZeroRef) {
+std::size_t filterChunks64(const char* p, std::size_t size, char* dst, std::size_t& endRef,
+                           std::size_t& lineStartRef, bool& afterZeroRef) {
   // In registers: the stores through dst could otherwise alias them.
   std::size_t end = endRef, lineStart = lineStartRef;
   bool afterZero = afterZeroRef;
-  constexpr std::size_t kWidest = 64;
+  constexpr std::size_t kChunk64 = 64;
   const __m512i high = _mm512_loadu_si512(kLaneNibbles.high.data());
   const __m512i low = _mm512_loadu_si512(kLaneNibbles.low.data());
   const __m512i nibble = _mm512_set1_epi8(0x0F);
@@ -329,7 +332,7 @@ std::size_t filterWidestChunks(const char* p, std::size_t size, char* dst, std::
   const __m512i zero = _mm512_set1_epi8('0'), ex = _mm512_set1_epi8('x'),
                 hash = _mm512_set1_epi8('#');
   std::size_t done = 0;
-  for (; size - done >= kWidest; done += kWidest) {
+  for (; size - done >= kChunk64; done += kChunk64) {
     const __m512i v = _mm512_loadu_si512(p + done);
     const __m512i classes = _mm512_and_si512(
         _mm512_shuffle_epi8(high, _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble)),
@@ -340,7 +343,7 @@ std::size_t filterWidestChunks(const char* p, std::size_t size, char* dst, std::
     bits.kept = _mm512_test_epi8_mask(classes, keptBits);
     bits.zeros = _mm512_cmpeq_epi8_mask(v, zero);
     bits.exes = _mm512_cmpeq_epi8_mask(v, ex);
-    const std::uint64_t keep = keptOfChunk(bits, kWidest, end, lineStart, afterZero);
+    const std::uint64_t keep = keptOfChunk(bits, kChunk64, end, lineStart, afterZero);
     // The whole vector is stored: past the kept characters it writes no further than the chunk's
     // own end, which never runs ahead of its characters.
     if (kStore) _mm512_storeu_si512(dst + end, _mm512_maskz_compress_epi8(keep, v));
@@ -352,7 +355,7 @@ std::size_t filterWidestChunks(const char* p, std::size_t size, char* dst, std::
   return done;
 }
 
-bool canFilterWidestChunks() {
+bool canFilterChunks64() {
   static const bool can = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
   return can;
@@ -382,7 +385,7 @@ namespace {
 template <bool kStore>
 void filterText(std::string_view text, char* dst, std::size_t& endRef, std::size_t& lineStartRef,
                 bool& afterZeroRef, bool& inComment, [[maybe_unused]] bool chunked,
-                [[maybe_unused]] bool wide, [[maybe_unused]] bool widest) {
+                [[maybe_unused]] bool chunks32, [[maybe_unused]] bool chunks64) {
   const char* p = text.data();
   const char* const stop = p + text.size();
   std::size_t end = endRef;
@@ -399,14 +402,14 @@ void filterText(std::string_view text, char* dst, std::size_t& endRef, std::size
     for (;;) {
 #ifdef HEXNOTE_CHUNKED_FILTER
       if (chunked) {
-#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
-        if (widest) {
-          p += filterWidestChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end,
-                                          lineStart, afterZero);
+#ifdef HEXNOTE_AVX_CHUNKED_FILTER
+        if (chunks64) {
+          p += filterChunks64<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
+                                      afterZero);
         }
-        if (wide) {
-          p += filterWideChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
-                                        afterZero);
+        if (chunks32) {
+          p += filterChunks32<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
+                                      afterZero);
         }
 #endif
         p += filterChunks<kStore>(p, static_cast<std::size_t>(stop - p), dst, end, lineStart,
@@ -453,18 +456,18 @@ namespace {
 
 bool chunksFor(FilterPath path) { return path != FilterPath::OneByOne && canFilterChunks(); }
 
-bool wideChunksFor(FilterPath path) {
-#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
-  return (path == FilterPath::Fastest || path == FilterPath::Chunks32) && canFilterWideChunks();
+bool chunks32For(FilterPath path) {
+#ifdef HEXNOTE_AVX_CHUNKED_FILTER
+  return (path == FilterPath::Fastest || path == FilterPath::Chunks32) && canFilterChunks32();
 #else
   (void)path;
   return false;
 #endif
 }
 
-bool widestChunksFor(FilterPath path) {
-#ifdef HEXNOTE_WIDE_CHUNKED_FILTER
-  return path == FilterPath::Fastest && canFilterWidestChunks();
+bool chunks64For(FilterPath path) {
+#ifdef HEXNOTE_AVX_CHUNKED_FILTER
+  return path == FilterPath::Fastest && canFilterChunks64();
 #else
   (void)path;
   return false;
@@ -474,7 +477,7 @@ bool widestChunksFor(FilterPath path) {
 }  // namespace
 
 DigitFilter::DigitFilter(FilterPath path)
-    : chunked_(chunksFor(path)), wide_(wideChunksFor(path)), widest_(widestChunksFor(path)) {}
+    : chunked_(chunksFor(path)), chunks32_(chunks32For(path)), chunks64_(chunks64For(path)) {}
 
 void DigitFilter::endLine(std::string& out) { out.resize(endLine(out.size())); }
 
@@ -503,16 +506,17 @@ void DigitFilter::feedText(std::string_view text, std::string& out) {
 }
 
 std::size_t DigitFilter::feedText(std::string_view text, char* out, std::size_t end) {
-  filterText<true>(text, out, end, lineStart_, afterZero_, inComment_, chunked_, wide_, widest_);
+  filterText<true>(text, out, end, lineStart_, afterZero_, inComment_, chunked_, chunks32_,
+                   chunks64_);
   return end;
 }
 
 DigitCounter::DigitCounter(FilterPath path)
-    : chunked_(chunksFor(path)), wide_(wideChunksFor(path)), widest_(widestChunksFor(path)) {}
+    : chunked_(chunksFor(path)), chunks32_(chunks32For(path)), chunks64_(chunks64For(path)) {}
 
 void DigitCounter::feedText(std::string_view text) {
-  filterText<false>(text, nullptr, end_, lineStart_, afterZero_, inComment_, chunked_, wide_,
-                    widest_);
+  filterText<false>(text, nullptr, end_, lineStart_, afterZero_, inComment_, chunked_, chunks32_,
+                    chunks64_);
 }
 
 void DigitCounter::endLine() {

@@ -3,8 +3,8 @@
 // the line) removed, paired from the start of the line; an odd last character of a line is dropped.
 // Every other character is dropped without delimiting anything, so "4 1" and "41" are the same
 // byte.
-#ifndef HEXNOTE_CORE_DUMP_LINE_FILTER_H_
-#define HEXNOTE_CORE_DUMP_LINE_FILTER_H_
+#ifndef HEXNOTE_CORE_DUMP_DIGIT_FILTER_H_
+#define HEXNOTE_CORE_DUMP_DIGIT_FILTER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -55,8 +55,8 @@ class DigitFilter {
   bool afterZero_ = false;     // the previous character of the line was the digit 0
   bool inComment_ = false;
   bool chunked_;
-  bool wide_;
-  bool widest_;
+  bool chunks32_;
+  bool chunks64_;
 };
 
 // The same filter when only how many characters it keeps matters: nothing is stored, so a pass
@@ -78,10 +78,10 @@ class DigitCounter {
   bool afterZero_ = false;
   bool inComment_ = false;
   bool chunked_;
-  bool wide_;
-  bool widest_;
+  bool chunks32_;
+  bool chunks64_;
 };
 
 }  // namespace hexnote
 
-#endif  // HEXNOTE_CORE_DUMP_LINE_FILTER_H_
+#endif  // HEXNOTE_CORE_DUMP_DIGIT_FILTER_H_

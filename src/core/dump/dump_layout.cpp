@@ -118,7 +118,7 @@ bool LayoutDecoder::afterStar(const Line& line, std::uint64_t& repeats) {
 
 bool LayoutDecoder::takeEndLine(const Line& line, std::uint64_t repeats) {
   // A dump of words fills up its last word with bytes of 0: the end offset tells how many.
-  const std::uint64_t pad = next_ - line.offset;
+  const auto pad = static_cast<std::size_t>(next_ - line.offset);
   if (repeats == 0 && line.offset < next_ && pad < layout::wordSize(layout_) &&
       held_.size() >= 2 * pad + 1 &&
       held_.find_first_not_of('0', held_.size() - 1 - 2 * pad) == held_.size() - 1) {

@@ -55,7 +55,7 @@ struct Layout {
   bool decimal = false;             // xxd -d: offsets in decimal
   Border border = Border::Unicode;  // hexyl
   unsigned version = 7;             // Format-Hex: Windows PowerShell 5.1's, or PowerShell 7's
-  bool wide = false;                // hexdump -x: a word in eight places, not five
+  bool paddedWords = false;         // hexdump -x: a word in eight places, not five
   OdRadix radix = OdRadix::Octal;
   OdUnit unit = OdUnit::Word;
   bool textColumn = false;         // tcpdump -X and -XX; a dump of offsets with a text column

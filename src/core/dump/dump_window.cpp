@@ -45,8 +45,9 @@ std::uint64_t DumpWindow::firstNotPrintable(std::uint64_t from, std::uint64_t li
   const std::uint64_t pastStop = stop + (stop - start) % stride;  // the first in the sequence
   for (std::uint64_t k = start; k < stop; k = (k | 63) + 1 + parity) {
     if (k >= count) return first_ + k;
-    const std::uint64_t bad = ~classes_[static_cast<unsigned>(ByteClass::Printable)][k / 64] &
-                              sequence & (~std::uint64_t{0} << (k % 64));
+    const std::uint64_t bad =
+        ~classes_[static_cast<unsigned>(ByteClass::Printable)][static_cast<std::size_t>(k / 64)] &
+        sequence & (~std::uint64_t{0} << (k % 64));
     if (bad != 0) {
       const std::uint64_t at =
           (k & ~std::uint64_t{63}) + static_cast<std::uint64_t>(__builtin_ctzll(bad));
@@ -127,9 +128,9 @@ void DumpWindow::classify(std::size_t from) {
         if (small) {
           // Whether all but the low bits are clear.
           int which = 2;
-          for (const char lowBits : {1, 3, 7, 31, 63}) {
-            words[which++] |=
-                mask(_mm_cmpeq_epi8(_mm_andnot_si128(_mm_set1_epi8(lowBits), v), zero));
+          for (const int lowBits : {1, 3, 7, 31, 63}) {
+            const __m128i low = _mm_set1_epi8(static_cast<char>(lowBits));
+            words[which++] |= mask(_mm_cmpeq_epi8(_mm_andnot_si128(low, v), zero));
           }
         }
       }

@@ -66,8 +66,8 @@ void hexdumpSettings(std::string_view, std::vector<Layout>& tries) {
 void wordsSettings(std::string_view, std::vector<Layout>& tries) {
   Layout layout;
   layout.kind = LayoutKind::HexdumpWords;
-  for (const bool wide : {false, true}) {
-    layout.wide = wide;
+  for (const bool padded : {false, true}) {
+    layout.paddedWords = padded;
     tries.push_back(layout);
   }
 }
@@ -225,7 +225,7 @@ RowStyle rowStyle(const Layout& layout) {
       style.textOpen = style.textClose = "|";
       break;
     case LayoutKind::HexdumpWords:  // 0000000 6568 6c6c 0a6f
-      style.afterOffset = style.gap = layout.wide ? "    " : " ";
+      style.afterOffset = style.gap = layout.paddedWords ? "    " : " ";
       style.group = 2;
       style.littleEndian = style.wholeWords = true;
       break;
@@ -424,7 +424,7 @@ std::string Layout::describe() const {
     case LayoutKind::HexdumpCanonical:
       return "hexdump -C";
     case LayoutKind::HexdumpWords:
-      return wide ? "hexdump -x" : "hexdump";
+      return paddedWords ? "hexdump -x" : "hexdump";
     case LayoutKind::Od: {
       const char* radixes[] = {"", " -A d", " -A x", " -A n"};
       const char* units[] = {" -t x1", " -t x1z", " -t x2", "", " -t x4", " -t x8"};

@@ -33,7 +33,9 @@ struct PairTable {
   std::array<std::uint8_t, 256 * 256> value{};
   constexpr PairTable() {
     for (int hi = 0; hi < 256; ++hi) {
-      for (int lo = 0; lo < 256; ++lo) value[hi * 256 + lo] = convertPair(hi, lo);
+      for (int lo = 0; lo < 256; ++lo) {
+        value[static_cast<std::size_t>(hi * 256 + lo)] = convertPair(hi, lo);
+      }
     }
   }
 };
@@ -48,7 +50,8 @@ struct DigitTable {
   constexpr DigitTable() {
     for (int c = 0; c < 256; ++c) {
       const int digit = hexDigitValue(c);
-      value[c] = static_cast<std::uint8_t>(digit == kNotHex ? 0x80 : digit);
+      value[static_cast<std::size_t>(c)] =
+          static_cast<std::uint8_t>(digit == kNotHex ? 0x80 : digit);
     }
   }
 };
@@ -57,7 +60,8 @@ constexpr DigitTable kDigits;
 }  // namespace
 
 std::uint8_t pairValue(char hi, char lo) {
-  return kPairs.value[static_cast<unsigned char>(hi) * 256 + static_cast<unsigned char>(lo)];
+  return kPairs
+      .value[std::size_t{static_cast<unsigned char>(hi)} * 256 + static_cast<unsigned char>(lo)];
 }
 
 namespace {

@@ -14,8 +14,8 @@ std::optional<Utf16> utf16Of(std::string_view head) {
   std::size_t ascii = 0;
   std::size_t units = 0;
   for (std::size_t k = 2; k + 1 < head.size(); k += 2, ++units) {
-    const unsigned unit =
-        *order == Utf16::LittleEndian ? byte(k) | byte(k + 1) << 8 : byte(k) << 8 | byte(k + 1);
+    const auto unit = static_cast<unsigned>(
+        *order == Utf16::LittleEndian ? byte(k) | byte(k + 1) << 8 : byte(k) << 8 | byte(k + 1));
     const bool space = unit == '\t' || unit == '\n' || unit == '\r';
     if (space || (unit >= 0x20 && unit < 0x7F)) {
       ++ascii;

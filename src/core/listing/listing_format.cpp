@@ -234,7 +234,8 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
       const std::uint64_t fits = (out.room() - 2) / 7;
       const std::uint64_t batch = std::min(end - k, fits);
       char* const start = out.cursor();
-      out.advance(static_cast<std::size_t>(putBytes(start, pairs + 2 * k, batch) - start));
+      out.advance(static_cast<std::size_t>(
+          putBytes(start, pairs + 2 * k, static_cast<std::size_t>(batch)) - start));
       position_ += batch;
       k += batch;
       if (!out.settle()) return false;
