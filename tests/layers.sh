@@ -2,7 +2,8 @@
 # The layers of src/ use only those below them: core < platform < engine < the front ends (cli, the
 # command line; web, the browser page's engine; python, the Python module), which use nothing of
 # each other, and of the engine only its front door (engine/hexnote.h) and what that names. The
-# core holds no threads, files or system headers, and only src/platform speaks of Windows.
+# core holds no threads, files or system headers, and only src/platform speaks of Windows. The unit
+# tests mirror the tree.
 set -u
 cd "${1:?usage: layers.sh SOURCE_DIR}/src" || exit 2
 failed=0
@@ -38,4 +39,9 @@ grep -rn "_WIN32" --include='*.h' --include='*.cpp' core engine cli web python 2
   complain "_WIN32 outside src/platform"
 grep -rnE "\b(sigaction|signal|pthread_sigmask|sigprocmask)\(" core engine web python 2>/dev/null &&
   complain "signal policy outside src/cli and src/platform"
+# The unit tests mirror src/: each tests/LAYER/.../NAME_test.cpp is the test of src/LAYER/.../NAME.
+for test in $(cd ../tests && find core platform engine -name '*_test.cpp' | sort); do
+  module=${test%_test.cpp}
+  [ -f "$module.cpp" ] || [ -f "$module.h" ] || complain "tests/$test: no module src/$module"
+done
 exit $failed

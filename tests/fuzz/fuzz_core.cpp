@@ -17,12 +17,12 @@
 #include "core/dump/digit_filter.h"
 #include "core/finder/walk_loop.h"
 #include "core/listing/listing_writer.h"
-#include "core_support.h"
 #include "fuzz/require.h"
-#include "memory_dump.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 #include "reference/reference_listing.h"
+#include "support/core_support.h"
+#include "support/memory_dump.h"
 
 namespace {
 

@@ -31,12 +31,12 @@
 #include "core/listing/listing_format.h"
 #include "engine/pipeline.h"
 #include "fuzz/require.h"
-#include "layout_render.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 #include "reference/reference_listing.h"
-#include "shape_check.h"
-#include "test_support.h"
+#include "support/layout_render.h"
+#include "support/shape_check.h"
+#include "support/test_support.h"
 
 namespace {
 

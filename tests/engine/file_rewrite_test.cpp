@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/input_file.h"
-#include "temp_folder.h"
-#include "test_support.h"
+#include "support/temp_folder.h"
+#include "support/test_support.h"
 
 namespace hexnote {
 namespace {

@@ -1,5 +1,7 @@
 // The whole run in process: annotateFile on real files in a temporary folder, including runs in
 // which an allocation fails, on whichever thread it falls.
+#include "engine/hexnote.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,9 +13,8 @@
 #include <random>
 #include <string>
 
-#include "engine/hexnote.h"
-#include "temp_folder.h"
-#include "test_support.h"
+#include "support/temp_folder.h"
+#include "support/test_support.h"
 
 namespace {
 

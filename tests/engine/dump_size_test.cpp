@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "temp_folder.h"
-#include "test_support.h"
+#include "support/temp_folder.h"
+#include "support/test_support.h"
 
 namespace hexnote {
 namespace {

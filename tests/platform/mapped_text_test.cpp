@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace hexnote {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/dump_size.h"
 #include "engine/run_status.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace hexnote {
 namespace {

@@ -12,10 +12,10 @@
 #include "core/finder/string_finder.h"
 #include "core/finder/string_shape.h"
 #include "core/finder/walk_loop.h"
-#include "memory_dump.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 #include "reference/reference_listing.h"
+#include "support/memory_dump.h"
 
 namespace hexnote {
 

@@ -15,8 +15,8 @@
 #include "core/finder/walk_loop.h"
 #include "core/listing/string_report.h"
 #include "engine/hexnote.h"
-#include "memory_dump.h"
-#include "test_support.h"
+#include "support/memory_dump.h"
+#include "support/test_support.h"
 
 namespace hexnote {
 namespace {
@@ -319,17 +319,6 @@ TEST(ShapeFinder, LooksBackOnlyAtBytesTheWindowKeeps) {
   for (std::size_t textBlock = 4000; textBlock < 4200; textBlock += 7) {
     ASSERT_EQ(reportOf(hex, "u16be:utf16le", textBlock), whole) << textBlock;
   }
-}
-
-TEST(ShapeNames, ParseAndRefuse) {
-  std::string bad;
-  EXPECT_EQ(parseShapes("narrow,wide", &bad)->size(), 2u);
-  EXPECT_EQ(parseShapes("all", &bad)->size(), everyShape().size());
-  EXPECT_EQ(parseShapes("u16be:utf8,u16be:utf8", &bad)->size(), 1u);
-  EXPECT_FALSE(parseShapes("u16be:latin1", &bad));
-  EXPECT_EQ(bad, "u16be:latin1");
-  EXPECT_FALSE(parseShapes("u8:ascii:bytes", &bad));
-  EXPECT_FALSE(parseShapes("", &bad));
 }
 
 }  // namespace

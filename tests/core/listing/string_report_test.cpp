@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/pipeline.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace hexnote {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/listing/string_report.h"
-#include "core_support.h"
 #include "engine/pipeline.h"
 #include "platform/text_source.h"
+#include "support/core_support.h"
 
 namespace hexnote::test {
 

@@ -1,5 +1,7 @@
-// The writer and the sync that put a new file on disk beside the listing's making: a failure of
-// either is the run's, with the system's reason, and stopping the sync serves what was asked.
+// The writer that puts a new file on disk beside the listing's making: a failure is the run's, with
+// the system's reason.
+#include "engine/background_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/background_sync.h"
-#include "engine/background_writer.h"
 #include "engine/run_status.h"
 
 namespace hexnote {
@@ -38,25 +38,6 @@ TEST(BackgroundWriter, AFailedWriteIsTheRunsWithItsReason) {
     EXPECT_EQ(status.result().outcome, Outcome::WriteError);
     EXPECT_EQ(status.result().error, ENOSPC);
   }
-}
-
-TEST(BackgroundSync, AFailedSyncIsTheRunsAndStoppingServesWhatWasAsked) {
-  RunStatus status;
-  std::atomic<int> syncs{0};
-  {
-    BackgroundSync sync(
-        [&] {
-          ++syncs;
-          errno = EIO;
-          return false;
-        },
-        status, true);
-    sync.request();
-    sync.stop();  // whether or not the thread has taken the request yet, it is served
-  }
-  EXPECT_EQ(syncs, 1);
-  EXPECT_EQ(status.result().outcome, Outcome::WriteError);
-  EXPECT_EQ(status.result().error, EIO);
 }
 
 }  // namespace

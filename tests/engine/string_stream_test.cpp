@@ -9,7 +9,7 @@
 
 #include "core/listing/report_reader.h"
 #include "engine/hexnote.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace hexnote {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_dump.h"
+#include "support/memory_dump.h"
 
 namespace hexnote {
 namespace {
