@@ -1,9 +1,9 @@
 #!/bin/bash
 # The layers of src/ use only those below them: core < platform < engine < the front ends (cli, the
 # command line; web, the browser page's engine; python, the Python module), which use nothing of
-# each other, and of the engine only its front door (engine/hexnote.h) and what that names. The
-# core holds no threads, files or system headers, and only src/platform speaks of Windows. The unit
-# tests mirror the tree.
+# each other, nothing of the core, and of the engine only its front door (engine/hexnote.h) and
+# what that names, which shows nothing of the core or the platform. The core holds no threads,
+# files or system headers, and only src/platform speaks of Windows. The unit tests mirror the tree.
 set -u
 cd "${1:?usage: layers.sh SOURCE_DIR}/src" || exit 2
 failed=0
@@ -21,6 +21,11 @@ for _ in 1 2 3 4 5; do
   done
 done
 
+# The door is self-contained: it shows nothing of the core or the platform.
+for header in $door; do
+  grep -nE '^#include "(core|platform)/' "$header" && complain "$header: the front door shows the engine's insides"
+done
+
 for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort); do
   layer=${file%%/*}
   [ "$(rank "$layer")" = 9 ] && complain "$file: outside the layers"
@@ -30,6 +35,8 @@ for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort); do
     [ "$(rank "$used")" = 3 ] && [ "$used" != "$layer" ] && complain "$file: includes $included, another front end"
     [ "$(rank "$layer")" = 3 ] && [ "$used" = engine ] && [[ "$door" != *" $included "* ]] &&
       complain "$file: includes $included, which is inside the engine: a front end uses its front door"
+    [ "$(rank "$layer")" = 3 ] && [ "$used" = core ] &&
+      complain "$file: includes $included, of the core: a front end uses the engine's front door"
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done
 

@@ -95,23 +95,16 @@ const engineReady = createHexnote({
 
 let current = null;
 
-// The engine's outcomes, in the order of its Outcome.
-const kOutcomes = ['Done', 'CannotOpen', 'ReadError', 'WriteError', 'OutputError', 'SpoolError',
-                   'NoMemory', 'Changed', 'Differs', 'NotText', 'LayoutError'];
-
-function outcomeName(code) {
-  return code === -1 ? 'Shape' : kOutcomes[code] || 'ReadError';
+// The name the engine gives the outcome of a call ("ReadError"); 'Shape' for a name that is no
+// shape's.
+function outcomeName(engine, code) {
+  return code === -1 ? 'Shape' : engine.UTF8ToString(engine._hexnoteOutcomeName(code));
 }
 
-// What a failure's message adds: for a layout, the line and what was expected there; for a shape,
-// the name that is none; for a read, the browser's reason.
+// What a failure's message adds: the engine's words for a layout (the line and what was expected
+// there) and for a shape (the name that is none); for a read, the browser's reason.
 function failureDetail(engine) {
-  const reason = engine.UTF8ToString(engine._hexnoteFailure());
-  if (reason) {
-    const line = engine._hexnoteFailedLine();
-    return (line > 0 ? 'line ' + line + ': ' : '') + reason;
-  }
-  return current.readError;
+  return engine.UTF8ToString(engine._hexnoteFailure()) || current.readError;
 }
 
 function fail(engine, id, reason) {
@@ -321,8 +314,8 @@ function runPass(engine, pass, take) {
   current.pass = pass;
   current.take = take;
   current.reported = 0;
-  if (pass !== 'strings') return outcomeName(engine._hexnoteListing(current.dump));
-  return outcomeName(withString(engine, current.shape,
+  if (pass !== 'strings') return outcomeName(engine, engine._hexnoteListing(current.dump));
+  return outcomeName(engine, withString(engine, current.shape,
                                 (shape) => engine._hexnoteStrings(current.dump, current.min, shape)));
 }
 
@@ -362,7 +355,7 @@ async function annotate(engine, request) {
     postMessage({id: request.id, type: 'failed', reason: 'NoMemory'});
     return;
   }
-  const opened = outcomeName(engine._hexnoteOpened(current.dump));
+  const opened = outcomeName(engine, engine._hexnoteOpened(current.dump));
   if (opened !== 'Done') {
     fail(engine, request.id, opened);
     return;

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -29,56 +28,14 @@ constexpr int kFailure = 1;
 constexpr int kCheckFailure = 2;  // --check could not tell
 constexpr int kUsageError = 2;
 
-// The fixed sentence for a failure.
-const char* sentenceFor(const Result& result) {
-  switch (result.outcome) {
-    case Outcome::CannotOpen:
-      return "Unable to open file.";
-    case Outcome::ReadError:
-    case Outcome::SpoolError:
-      return "Unable to read file.";
-    case Outcome::WriteError:
-    case Outcome::OutputError:
-      return "Unable to write file.";
-    case Outcome::NoMemory:
-      return result.writing ? "Unable to write file." : "Unable to read file.";
-    case Outcome::Changed:
-      return "File changed while it was being read.";
-    case Outcome::NotText:
-      return "File is not a text hex dump.";
-    case Outcome::LayoutError:
-      return "Unable to read the dump's layout.";
-    case Outcome::Done:
-    case Outcome::Differs:
-      break;
-  }
-  return "Unable to read file.";
-}
-
 // "hexnote: NAME: REASON", for the modes that leave the file alone: the name (standard output's
-// when writing out failed) and the system's reason, or the tool's own sentence where the system
-// gave none. `making` says what running out of memory kept from being made.
+// when writing out failed) and the reason. `making` says what running out of memory kept from
+// being made.
 void reportNamed(const std::string& name, const Result& result, const char* making) {
-  std::string reason;
-  if (result.outcome == Outcome::LayoutError) {
-    reason = (result.line != 0 ? "line " + std::to_string(result.line) + ": " : std::string()) +
-             result.reason;
-  } else if (result.error == Result::kNotAFile) {
-    reason = "Not a regular file";
-  } else if (result.outcome == Outcome::NoMemory) {
-    reason = std::string("Not enough memory to make ") + making;
-  } else if (result.outcome == Outcome::SpoolError) {
-    // Standard input is kept in a temporary file as it is read, so that it can be read again.
-    reason = std::string("Unable to keep standard input in the temporary folder") +
-             (result.error > 0 ? std::string(": ") + std::strerror(result.error) : "");
-  } else if (result.error != 0 && result.outcome != Outcome::NotText) {
-    reason = std::strerror(result.error);
-  } else {
-    reason = sentenceFor(result);
-  }
   const std::string shown =
       result.outcome == Outcome::OutputError ? "standard output" : hexnote::quotedName(name);
-  hexnote::reportOnStandardError("hexnote: " + shown + ": " + reason + "\n");
+  hexnote::reportOnStandardError("hexnote: " + shown + ": " +
+                                 hexnote::describe(result, making).reason + "\n");
 }
 
 void reportUsageError(const std::string& problem) {
@@ -110,7 +67,7 @@ int toStandardOutput(const hexnote::Command& command) {
   query.minCount = command.minCount;
   if (!command.shapes.empty()) {
     std::string bad;
-    const auto shapes = hexnote::parseShapes(command.shapes, &bad);
+    const auto shapes = hexnote::shapesNamed(command.shapes, &bad);
     if (!shapes) {
       reportUsageError("--shape: no shape is named '" + bad + "' (see --help)");
       return kUsageError;
@@ -190,6 +147,6 @@ int main(int argc, char** argv) {
           .rewrite(reportTo(progress));
   progress.erase();
   if (result.ok()) return kSuccess;
-  hexnote::reportFailure((std::string(sentenceFor(result)) + "\n").c_str());
+  hexnote::reportFailure((hexnote::describe(result).sentence + "\n").c_str());
   return kFailure;
 }

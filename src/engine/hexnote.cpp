@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "core/dump/pair_spans.h"
+#include "core/finder/string_shape.h"
 #include "core/listing/string_report.h"
 #include "engine/file_rewrite.h"
 #include "engine/input_text.h"
@@ -27,6 +29,26 @@ BlockSink recording(const OutputSink& sink, RunStatus& status) {
     return false;
   };
 }
+
+// The core's shapes of a query's.
+std::vector<const StringShape*> coreShapes(const std::vector<Shape>& shapes) {
+  std::vector<const StringShape*> core;
+  core.reserve(shapes.size());
+  for (const Shape shape : shapes) core.push_back(&shapeAt(shape.index()));
+  return core;
+}
+
+// A caller's text, read through the function it gave.
+class CallerText : public TextSource {
+ public:
+  explicit CallerText(ReadText read) : read_(std::move(read)) {}
+  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    return read_(offset, buffer, size);
+  }
+
+ private:
+  ReadText read_;
+};
 
 BlockSink toDescriptor(int fd, RunStatus& status) {
   useBinaryMode(fd);  // the listing brings its own line ends
@@ -107,7 +129,7 @@ struct Dump::State {
   Result strings(const StringQuery& query, const BlockSink& out, RunStatus& status,
                  const Progress& progress) {
     StringReport report(out, blockSizeFor(facts.textSize), query.minCount, facts.firstOffset,
-                        query.shapes);
+                        coreShapes(query.shapes));
     const std::optional<std::uint64_t> bytes = runWalk(text(progress), report, status);
     if (!status.failed()) facts.strings = report.reported();
     return ended(status, bytes);
@@ -123,6 +145,14 @@ const Result& noMemory() {
 }
 
 }  // namespace
+
+std::vector<BytePlace> bytePlaces(std::string_view line) {
+  const std::vector<PairSpan> spans = pairSpans(line);
+  std::vector<BytePlace> places;
+  places.reserve(spans.size());
+  for (const PairSpan& span : spans) places.push_back({span.first, span.end});
+  return places;
+}
 
 Dump::Dump(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Dump::Dump(Dump&&) noexcept = default;
@@ -165,10 +195,9 @@ Dump Dump::openStandardInput(ReadAs as, const Tuning& tuning) {
   });
 }
 
-Dump Dump::ofText(std::unique_ptr<TextSource> text, std::uint64_t textSize, ReadAs as,
-                  const Tuning& tuning) {
-  return made(tuning, [&text, textSize, as](State& state) {
-    state.held = std::move(text);
+Dump Dump::ofText(ReadText read, std::uint64_t textSize, ReadAs as, const Tuning& tuning) {
+  return made(tuning, [&read, textSize, as](State& state) {
+    state.held = std::make_unique<CallerText>(std::move(read));
     state.original = state.held.get();
     state.facts.textSize = textSize;
     state.inspect(as);

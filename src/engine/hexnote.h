@@ -14,9 +14,13 @@
 // Each request reads the dump from its start again, streaming, in bounded memory, and ends in one
 // Result: every thread it starts is joined by then, and running out of memory or threads is a
 // Result or only slower, never an exception.
+//
+// This header and the few it includes (the result, the shapes, the string record, the tuning) are
+// the whole of what a front end sees of the engine: they hold nothing of its insides.
 #ifndef HEXNOTE_ENGINE_HEXNOTE_H_
 #define HEXNOTE_ENGINE_HEXNOTE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,14 +29,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/finder/string_shape.h"
-#include "core/listing/report_reader.h"
 #include "engine/run_result.h"
+#include "engine/shapes.h"
+#include "engine/string_record.h"
 #include "engine/tuning.h"
 
 namespace hexnote {
-
-class TextSource;
 
 // How an input is taken.
 enum class ReadAs {
@@ -58,7 +60,7 @@ struct DumpFacts {
 struct StringQuery {
   std::uint32_t minCount = 4;  // the fewest characters
   // The shapes searched, in the order two strings that start at one byte are listed.
-  std::vector<const StringShape*> shapes = pairedShapes();
+  std::vector<Shape> shapes = defaultShapes();
 };
 
 // Takes each block of text a request makes, in order, and says whether it took it; a block stays
@@ -68,6 +70,22 @@ using OutputSink = std::function<bool(std::string_view block)>;
 // Told now and then how much of the input's text has been read, and how much there is (0 when not
 // known).
 using Progress = std::function<void(std::uint64_t textRead, std::uint64_t textSize)>;
+
+// Reads up to `size` characters of a caller's text from `offset` into `buffer`: how many it read,
+// 0 at the end of the text, -1 when the read failed. The engine's threads may call it at once.
+using ReadText = std::function<std::int64_t(std::uint64_t offset, char* buffer, std::size_t size)>;
+
+// Where a byte that a line of text shows stands in the line, as the input rules read it: the index
+// of its pair's first character and one past its last (characters the rules drop, such as a
+// blank, may stand between the two). A page that shows a listing numbers its lines by how many
+// bytes each shows, and marks a string's bytes where they are.
+struct BytePlace {
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+// The bytes of one line, without its line feed, in order.
+std::vector<BytePlace> bytePlaces(std::string_view line);
 
 class StringStream;
 
@@ -79,9 +97,9 @@ class Dump {
                        const Tuning& tuning = {});
   // Standard input, kept as it comes in an unnamed temporary file, so that it can be read again.
   static Dump openStandardInput(ReadAs as = ReadAs::Dump, const Tuning& tuning = {});
-  // A text held by the caller (the page's input, a language's string), read through `text`.
-  static Dump ofText(std::unique_ptr<TextSource> text, std::uint64_t textSize,
-                     ReadAs as = ReadAs::Dump, const Tuning& tuning = {});
+  // A text of `textSize` characters held by the caller (the page's input), read through `read`.
+  static Dump ofText(ReadText read, std::uint64_t textSize, ReadAs as = ReadAs::Dump,
+                     const Tuning& tuning = {});
   // Characters the caller holds in memory, which must stay there, unchanged, while the Dump lives:
   // a text, or with ReadAs::Binary the bytes themselves.
   static Dump ofMemory(std::string_view data, ReadAs as = ReadAs::Dump, const Tuning& tuning = {});
@@ -134,7 +152,7 @@ class StringStream {
 
   // Waits for the next string: false at the end of the report, or once it failed or was closed;
   // result() then tells which.
-  bool next(ReportedString& found);
+  bool next(StringRecord& found);
   // How the report ended: Done once it was read to its end; the failure otherwise. REQUIRES:
   // next() gave false
   Result result() const;

@@ -16,6 +16,9 @@
 namespace hexnote {
 namespace {
 
+static_assert(Tuning{}.reach == StringFinder::kDefaultReach,
+              "by default, a candidate may need as much loaded ahead as the finder says");
+
 // Renders the bytes whose marks have settled on a thread of its own while the walk goes on, or,
 // when there is no thread to be had, there and then. The walk hands over copies of the bytes, so
 // that its window can move on meanwhile; the copies come back to be filled again.

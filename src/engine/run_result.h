@@ -1,9 +1,11 @@
-// How a request to the engine ended, with what a message needs to say why.
+// How a request to the engine ended, with what a message needs to say why, and what the messages
+// of every front end (the command line, the Python module, the page) say of it.
 #ifndef HEXNOTE_ENGINE_RUN_RESULT_H_
 #define HEXNOTE_ENGINE_RUN_RESULT_H_
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace hexnote {
 
@@ -39,6 +41,21 @@ struct Result {
 
   bool ok() const { return outcome == Outcome::Done; }
 };
+
+// What a message says of a failed result.
+struct ResultText {
+  // The fixed sentence of the run in place, which names no file: "Unable to read file."
+  std::string sentence;
+  // What a message that names the file says after the name: the system's reason where it gave
+  // one, the line and what was expected there for a layout, else the tool's own words.
+  std::string reason;
+};
+
+// `making` names what running out of memory kept from being made ("the listing").
+ResultText describe(const Result& result, std::string_view making = "the listing");
+
+// The outcome's name as the enum spells it ("ReadError"), for a front end that has no enum.
+const char* nameOf(Outcome outcome);
 
 }  // namespace hexnote
 

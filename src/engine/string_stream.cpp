@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/listing/report_reader.h"
 #include "platform/worker_thread.h"
 
 namespace hexnote {
@@ -23,7 +24,7 @@ void StringStream::Run::start(Report report) {
 
 void StringStream::Run::run(const Report& report) {
   try {
-    std::vector<ReportedString> filling;
+    std::vector<StringRecord> filling;
     const auto handOver = [this, &filling] {
       if (filling.empty()) return true;
       const bool handed = queue.push(std::move(filling));
@@ -31,7 +32,8 @@ void StringStream::Run::run(const Report& report) {
       return handed;
     };
     ReportReader reader([&filling, &handOver](ReportedString& string) {
-      filling.push_back(std::move(string));
+      filling.push_back(
+          {string.offset, Shape::at(string.shape->id), string.count, std::move(string.text)});
       return filling.size() < kBatch || handOver();
     });
     result = report([&reader, &handOver](std::string_view block) {
@@ -60,11 +62,11 @@ StringStream& StringStream::operator=(StringStream&& other) noexcept {
 }
 StringStream::~StringStream() { close(); }
 
-bool StringStream::next(ReportedString& found) {
+bool StringStream::next(StringRecord& found) {
   if (!run_ || run_->ended) return false;
   Run& run = *run_;
   while (run.taken == run.batch.size()) {
-    std::optional<std::vector<ReportedString>> batch = run.queue.pop();
+    std::optional<std::vector<StringRecord>> batch = run.queue.pop();
     if (!batch) {
       run.join();
       return false;

@@ -27,12 +27,12 @@ struct StringStream::Run {
   void join();
 
   // Batches the report may run ahead of its reader.
-  WorkQueue<std::vector<ReportedString>> queue{8};
+  WorkQueue<std::vector<StringRecord>> queue{8};
   std::thread thread;
   Result result;  // the report's, written by its thread before it closes the queue
-  std::vector<ReportedString> batch;  // the reader's
-  std::size_t taken = 0;              // of batch
-  bool ended = false;                 // the queue gave its end, and the thread is joined
+  std::vector<StringRecord> batch;  // the reader's
+  std::size_t taken = 0;            // of batch
+  bool ended = false;               // the queue gave its end, and the thread is joined
 
  private:
   void run(const Report& report);

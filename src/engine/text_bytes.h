@@ -30,6 +30,21 @@ struct TextReaders {
   static TextReaders of(TextSource& text) { return {&text, &text, &text}; }
 };
 
+// The core's way of filtering characters that the tuning asks for.
+inline FilterPath filterPathOf(Tuning::Filter filter) {
+  switch (filter) {
+    case Tuning::Filter::Chunks32:
+      return FilterPath::Chunks32;
+    case Tuning::Filter::Chunks16:
+      return FilterPath::Chunks16;
+    case Tuning::Filter::OneByOne:
+      return FilterPath::OneByOne;
+    case Tuning::Filter::Fastest:
+      break;
+  }
+  return FilterPath::Fastest;
+}
+
 // Told now and then how much of the text has been read, and how much there is (0 when unknown).
 using ProgressReport = std::function<void(std::uint64_t textRead, std::uint64_t textSize)>;
 
@@ -42,9 +57,10 @@ class TextBytes : public DumpSource {
   TextBytes(const TextReaders& text, const Tuning& tuning, std::optional<std::uint64_t> knownBytes,
             RunStatus& status, ProgressReport progress = {}, std::uint64_t textSize = 0,
             std::uint64_t textEnd = 0)
-      : blocks_(DigitStream(*text.blocks, tuning.textBlock, tuning.filter), *text.ahead, status,
-                tuning.threads),
-        size_(*text.size, tuning.countBlock, status, tuning.threads, tuning.filter, textEnd),
+      : blocks_(DigitStream(*text.blocks, tuning.textBlock, filterPathOf(tuning.filter)),
+                *text.ahead, status, tuning.threads),
+        size_(*text.size, tuning.countBlock, status, tuning.threads, filterPathOf(tuning.filter),
+              textEnd),
         knownBytes_(knownBytes),
         status_(status),
         progress_(std::move(progress)),

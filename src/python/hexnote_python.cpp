@@ -117,21 +117,19 @@ class Source {
 // Raises the exception that tells how a request failed. REQUIRES: the GIL is held
 [[noreturn]] void raiseFor(const Result& result, const Source& source) {
   const std::string& name = source.name();
+  const ResultText text = describe(result);
   switch (result.outcome) {
     case Outcome::NoMemory:
       throw std::bad_alloc();  // MemoryError
     case Outcome::NotText:
-      PyErr_SetString(types().notADump, (name + ": File is not a text hex dump.").c_str());
+      PyErr_SetString(types().notADump, (name + ": " + text.sentence).c_str());
       break;
     case Outcome::Changed:
-      PyErr_SetString(types().fileChanged,
-                      (name + ": File changed while it was being read.").c_str());
+      PyErr_SetString(types().fileChanged, (name + ": " + text.sentence).c_str());
       break;
     case Outcome::LayoutError: {
-      const std::string where =
-          result.line != 0 ? "line " + std::to_string(result.line) + ": " : std::string();
-      py::object error = py::reinterpret_borrow<py::object>(types().layoutError)(
-          name + ": " + where + result.reason);
+      py::object error =
+          py::reinterpret_borrow<py::object>(types().layoutError)(name + ": " + text.reason);
       error.attr("line") = result.line;
       error.attr("reason") = result.reason;
       PyErr_SetObject(types().layoutError, error.ptr());
@@ -151,11 +149,7 @@ class Source {
             source.isFile() ? source.object() : py::none());
         PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
       } else {
-        const char* what = result.error == Result::kNotAFile       ? "Not a regular file"
-                           : result.outcome == Outcome::CannotOpen ? "Unable to open file."
-                           : result.outcome == Outcome::WriteError ? "Unable to write file."
-                                                                   : "Unable to read file.";
-        PyErr_SetString(types().error, (name + ": " + what).c_str());
+        PyErr_SetString(types().error, (name + ": " + text.reason).c_str());
       }
       break;
   }
@@ -186,7 +180,7 @@ StringQuery queryOf(const py::object& min, const py::object& shape) {
     }
   }
   std::string bad;
-  const auto shapes = parseShapes(names, &bad);
+  const auto shapes = shapesNamed(names, &bad);
   if (!shapes) throw py::value_error("no shape is named '" + bad + "'");
   query.shapes = *shapes;
   return query;
@@ -204,7 +198,7 @@ class StringIterator {
   ~StringIterator() { close(); }
 
   py::object next() {
-    ReportedString string;
+    StringRecord string;
     bool got = false;
     {
       const py::gil_scoped_release release;
@@ -217,7 +211,7 @@ class StringIterator {
       throw py::stop_iteration();
     }
     return py::reinterpret_borrow<py::object>(types().string)(
-        string.offset, string.shape->name, string.count,
+        string.offset, string.shape.name(), string.count,
         py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
             string.text.data(), static_cast<Py_ssize_t>(string.text.size()), "strict")));
   }

@@ -12,9 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/dump/pair_spans.h"
 #include "engine/hexnote.h"
-#include "platform/text_source.h"
 
 // What the worker's script gives the engine (see web/worker.js).
 // clang-format off
@@ -33,13 +31,10 @@ namespace hexnote {
 namespace {
 
 // The page's current input, read through the worker's script: -1 when it could not be read.
-class PageText : public TextSource {
- public:
-  std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    const int chunk = size < (std::size_t{1} << 24) ? static_cast<int>(size) : 1 << 24;
-    return pageReadText(static_cast<double>(offset), buffer, chunk);
-  }
-};
+std::int64_t readPageText(std::uint64_t offset, char* buffer, std::size_t size) {
+  const int chunk = size < (std::size_t{1} << 24) ? static_cast<int>(size) : 1 << 24;
+  return pageReadText(static_cast<double>(offset), buffer, chunk);
+}
 
 bool takeOutput(std::string_view block) {
   return block.empty() || pageTakeOutput(block.data(), static_cast<int>(block.size())) != 0;
@@ -49,15 +44,16 @@ void progress(std::uint64_t done, std::uint64_t total) {
   pageProgress(static_cast<double>(done), static_cast<double>(total));
 }
 
-// The last request's result, for what a message about it needs: the line of a layout that does
-// not fit, and why.
-Result& last() {
-  static Result result;
-  return result;
+// What the page's message about the last request adds to its own words: the engine's reason for a
+// layout that does not fit (the line and what was expected there), or for a shape's name that is
+// none; empty otherwise.
+std::string& detail() {
+  static std::string words;
+  return words;
 }
 
 int outcomeOf(const Result& result) {
-  last() = result;
+  detail() = result.outcome == Outcome::LayoutError ? describe(result).reason : std::string();
   return static_cast<int>(result.outcome);
 }
 
@@ -72,9 +68,9 @@ EMSCRIPTEN_KEEPALIVE hexnote::Dump* hexnoteOpen(double textSize, int file) {
   try {
     // A file that is binary (a NUL near its start) is read as its bytes, as --stdout and --strings
     // read one; pasted text is text.
-    return new hexnote::Dump(hexnote::Dump::ofText(
-        std::make_unique<hexnote::PageText>(), static_cast<std::uint64_t>(textSize),
-        file != 0 ? hexnote::ReadAs::DumpOrBinary : hexnote::ReadAs::Dump));
+    return new hexnote::Dump(
+        hexnote::Dump::ofText(hexnote::readPageText, static_cast<std::uint64_t>(textSize),
+                              file != 0 ? hexnote::ReadAs::DumpOrBinary : hexnote::ReadAs::Dump));
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -101,10 +97,9 @@ EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount,
   query.minCount = minCount;
   if (*shapes != '\0') {
     std::string bad;
-    const auto asked = hexnote::parseShapes(shapes, &bad);
+    const auto asked = hexnote::shapesNamed(shapes, &bad);
     if (!asked) {
-      hexnote::last() = hexnote::Result(hexnote::Outcome::Done);
-      hexnote::last().reason = "no shape is named '" + bad + "'";
+      hexnote::detail() = "no shape is named '" + bad + "'";
       return -1;
     }
     query.shapes = *asked;
@@ -129,7 +124,8 @@ EMSCRIPTEN_KEEPALIVE int hexnoteLineBytes(const char* text, int size, int* count
         end = all.size();
       }
       if (lines < capacity) {
-        counts[lines] = static_cast<int>(hexnote::pairSpans(all.substr(start, end - start)).size());
+        counts[lines] =
+            static_cast<int>(hexnote::bytePlaces(all.substr(start, end - start)).size());
       }
       ++lines;
       start = end + 1;
@@ -143,9 +139,9 @@ EMSCRIPTEN_KEEPALIVE int hexnoteLineBytes(const char* text, int size, int* count
 // Where each byte of a line stands in it, as [first, end) character pairs into `spans` (room for
 // `capacity` bytes): how many bytes it shows; -1 without the memory for it.
 EMSCRIPTEN_KEEPALIVE int hexnotePairSpans(const char* line, int size, int* spans, int capacity) {
-  std::vector<hexnote::PairSpan> pairs;
+  std::vector<hexnote::BytePlace> pairs;
   try {
-    pairs = hexnote::pairSpans(std::string_view(line, static_cast<std::size_t>(size)));
+    pairs = hexnote::bytePlaces(std::string_view(line, static_cast<std::size_t>(size)));
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -159,30 +155,31 @@ EMSCRIPTEN_KEEPALIVE int hexnotePairSpans(const char* line, int size, int* spans
 // The bytes a string of the shape named `shape` with the count `count` takes, from its count on; -1
 // for a name that is no shape's.
 EMSCRIPTEN_KEEPALIVE double hexnoteStringBytes(const char* shape, double count) {
-  const hexnote::StringShape* named = hexnote::shapeNamed(shape);
-  return named == nullptr ? -1
-                          : static_cast<double>(named->bytesOf(static_cast<std::uint64_t>(count)));
+  const std::optional<hexnote::Shape> named = hexnote::Shape::named(shape);
+  return named ? static_cast<double>(named->bytesOf(static_cast<std::uint64_t>(count))) : -1;
 }
 
 // The names of every shape, apart by commas, for the page's suggestions.
 EMSCRIPTEN_KEEPALIVE const char* hexnoteShapeNames() {
   static const std::string names = [] {
     std::string all;
-    for (const hexnote::StringShape* shape : hexnote::everyShape()) {
+    for (const hexnote::Shape shape : hexnote::allShapes()) {
       if (!all.empty()) all += ',';
-      all += shape->name;
+      all += shape.name();
     }
     return all;
   }();
   return names.c_str();
 }
 
-// For a LayoutError: the line that does not fit, from 1 (0 when not one line's fault), and what
-// was expected there.
-EMSCRIPTEN_KEEPALIVE double hexnoteFailedLine() {
-  return static_cast<double>(hexnote::last().line);
+// What a message about the last call adds (see detail()).
+EMSCRIPTEN_KEEPALIVE const char* hexnoteFailure() { return hexnote::detail().c_str(); }
+
+// The name of an outcome the calls above give ("ReadError"), which the page's messages are keyed
+// by.
+EMSCRIPTEN_KEEPALIVE const char* hexnoteOutcomeName(int code) {
+  return hexnote::nameOf(static_cast<hexnote::Outcome>(code));
 }
-EMSCRIPTEN_KEEPALIVE const char* hexnoteFailure() { return hexnote::last().reason.c_str(); }
 
 // How many bytes the dump has, once a request has read it all; -1 before.
 EMSCRIPTEN_KEEPALIVE double hexnoteBytes(hexnote::Dump* dump) {

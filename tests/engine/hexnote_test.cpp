@@ -129,7 +129,7 @@ TEST_F(AnnotateFile, AFailedAllocationInTheSearchOfEveryShape) {
   const fs::path file = folder_ / "dump.txt";
   writeFile(file, sampleDump());
   StringQuery query;
-  query.shapes = everyShape();
+  query.shapes = allShapes();
   const std::string name = file.string();
   const auto reportOf = [&](long failAt, Outcome& outcome) {
     std::string report;

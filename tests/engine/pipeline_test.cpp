@@ -34,7 +34,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Tuning that cuts the work as finely as it goes. (Blocks of a few characters handed from thread to
 // thread would only measure the handing.)
 Tuning fine(std::size_t textBlock, bool chunked = true, bool onThreads = true) {
-  return test::fine(textBlock, onThreads, chunked ? FilterPath::Fastest : FilterPath::OneByOne);
+  return test::fine(textBlock, onThreads,
+                    chunked ? Tuning::Filter::Fastest : Tuning::Filter::OneByOne);
 }
 
 // The bytes as text in one of several layouts, with line breaks and comments between pairs.
@@ -364,7 +365,7 @@ TEST(KnownSize, IsNotCountedAgain) {
   EXPECT_EQ(sizeReader.reads(), 0);
 
   // The front door learns the size from its first request.
-  Dump opened = Dump::ofText(std::make_unique<test::StringText>(dump), dump.size());
+  Dump opened = Dump::ofText(test::readerOf(std::make_shared<test::StringText>(dump)), dump.size());
   EXPECT_FALSE(opened.facts().bytes);
   EXPECT_TRUE(opened.listing([](std::string_view) { return true; }).ok());
   EXPECT_EQ(opened.facts().bytes, test::dumpOf(dump).byteCount());

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/listing/report_reader.h"
 #include "engine/hexnote.h"
 #include "support/test_support.h"
 
@@ -47,11 +46,11 @@ std::string reportOf(Dump& dump, const StringQuery& query) {
   return report;
 }
 
-std::string lineOf(const ReportedString& string) {
+std::string lineOf(const StringRecord& string) {
   char offset[24];
   std::snprintf(offset, sizeof offset, "0x%08llx\t",
                 static_cast<unsigned long long>(string.offset));
-  return offset + string.shape->name + "\t" + std::to_string(string.count) + "\t" + string.text +
+  return offset + string.shape.name() + "\t" + std::to_string(string.count) + "\t" + string.text +
          "\n";
 }
 
@@ -61,12 +60,12 @@ TEST(StringStream, GivesTheReportsStringsInOrder) {
     Dump dump = Dump::ofMemory(hex);
     StringQuery query;
     query.minCount = 1;
-    query.shapes = everyShape();
+    query.shapes = allShapes();
     const std::string expected = reportOf(dump, query);
     Dump moved = std::move(dump);  // the stream's work goes on with the dump where it is now
     StringStream stream = moved.streamStrings(query);
     std::string lines;
-    ReportedString string;
+    StringRecord string;
     while (stream.next(string)) lines += lineOf(string);
     EXPECT_TRUE(stream.result().ok());
     EXPECT_EQ(lines, expected) << strings;
@@ -79,7 +78,7 @@ TEST(StringStream, StopsWhenClosedOrDropped) {
   Dump dump = Dump::ofMemory(hex);
   for (int taken : {0, 1, 3000}) {
     StringStream stream = dump.streamStrings({});
-    ReportedString string;
+    StringRecord string;
     for (int k = 0; k < taken; ++k) ASSERT_TRUE(stream.next(string));
     stream.close();  // the report, a long way ahead of its end, stops there
     EXPECT_FALSE(stream.next(string));
@@ -93,10 +92,11 @@ TEST(StringStream, StopsWhenClosedOrDropped) {
 }
 
 TEST(StringStream, EndsWithTheFailureOfTheRunOrTheOpening) {
-  Dump failing = Dump::ofText(std::make_unique<test::StringText>(dumpOf(2000, 5), 20000), 200000,
-                              ReadAs::Loose);
+  Dump failing =
+      Dump::ofText(test::readerOf(std::make_shared<test::StringText>(dumpOf(2000, 5), 20000)),
+                   200000, ReadAs::Loose);
   StringStream stream = failing.streamStrings({});
-  ReportedString string;
+  StringRecord string;
   int taken = 0;
   while (stream.next(string)) ++taken;
   EXPECT_EQ(stream.result().outcome, Outcome::ReadError);

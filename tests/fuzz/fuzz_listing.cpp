@@ -334,9 +334,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       hexnote::reference::acceptedStrings(dump);
   const std::string listing = hexnote::reference::listingText(dump);
 
-  constexpr hexnote::FilterPath kPaths[] = {
-      hexnote::FilterPath::Fastest, hexnote::FilterPath::Chunks32, hexnote::FilterPath::Chunks16,
-      hexnote::FilterPath::OneByOne};
+  using Filter = hexnote::Tuning::Filter;
+  constexpr Filter kPaths[] = {Filter::Fastest, Filter::Chunks32, Filter::Chunks16,
+                               Filter::OneByOne};
   // Threads for some inputs only: starting them would otherwise be most of what is fuzzed.
   const hexnote::Tuning settings =
       hexnote::test::fine(size == 0 ? 1 : 1 + data[0] % 64, size >= 2 && data[1] % 8 == 1,

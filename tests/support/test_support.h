@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/listing/string_report.h"
+#include "engine/hexnote.h"
 #include "engine/pipeline.h"
 #include "platform/text_source.h"
 #include "support/core_support.h"
@@ -44,9 +45,16 @@ class StringText : public TextSource {
   std::uint64_t budget_ = 0;
 };
 
+// A text the tests hold, as the front door reads a caller's text: through a function that keeps it.
+inline ReadText readerOf(std::shared_ptr<TextSource> text) {
+  return [text = std::move(text)](std::uint64_t offset, char* buffer, std::size_t size) {
+    return text->readAt(offset, buffer, size);
+  };
+}
+
 // Tuning that cuts the work finely: small text blocks, the smallest reach.
 inline Tuning fine(std::size_t textBlock, bool onThreads = true,
-                   FilterPath filter = FilterPath::Fastest) {
+                   Tuning::Filter filter = Tuning::Filter::Fastest) {
   Tuning tuning;
   tuning.textBlock = textBlock;
   tuning.reach = 1 << 16;

@@ -71,6 +71,8 @@ std::vector<const StringShape*> everyShape() {
   return every;
 }
 
+const StringShape& shapeAt(std::size_t id) { return shapes().all[id]; }
+
 const StringShape* shapeNamed(std::string_view name) {
   for (const StringShape& shape : shapes().all) {
     if (shape.name == name) return &shape;

@@ -72,6 +72,9 @@ std::vector<const StringShape*> pairedShapes();
 // Every shape: narrow, wide, and each COUNT:CHARS (with ":bytes" for 16-bit characters).
 std::vector<const StringShape*> everyShape();
 
+// The shape at `id` among every shape. REQUIRES: id < everyShape().size()
+const StringShape& shapeAt(std::size_t id);
+
 // The shape a name stands for, or none.
 const StringShape* shapeNamed(std::string_view name);
 

@@ -26,11 +26,12 @@ namespace {
 // reading fails past 8 times the text.
 std::string countedReport(const std::string& hex, const std::string& shapes, const Tuning& tuning,
                           std::atomic<std::uint64_t>& read) {
-  Dump dump = Dump::ofText(std::make_unique<test::StringText>(hex, read, 8 * hex.size()),
-                           hex.size(), ReadAs::Dump, tuning);
+  Dump dump =
+      Dump::ofText(test::readerOf(std::make_shared<test::StringText>(hex, read, 8 * hex.size())),
+                   hex.size(), ReadAs::Dump, tuning);
   StringQuery query;
   query.minCount = 1;
-  query.shapes = *parseShapes(shapes, nullptr);
+  query.shapes = *shapesNamed(shapes, nullptr);
   std::string report;
   const Result result = dump.strings(query, [&report](std::string_view block) {
     report.append(block);

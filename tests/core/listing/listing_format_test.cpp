@@ -121,7 +121,7 @@ TEST(Listing, ReadsBackIntoTheSameDigits) {
 
 TEST(Listing, StopsWhenTheSinkRefuses) {
   const std::string text = hexBytes(300000, "41");
-  Dump dump = Dump::ofText(std::make_unique<test::StringText>(text), text.size());
+  Dump dump = Dump::ofText(test::readerOf(std::make_shared<test::StringText>(text)), text.size());
   int blocks = 0;
   EXPECT_EQ(dump.listing([&blocks](std::string_view) { return ++blocks < 1; }).outcome,
             Outcome::OutputError);
