@@ -7,6 +7,7 @@
 
 #include "core/dump/pair_spans.h"
 #include "core/finder/string_shape.h"
+#include "core/listing/report_printer.h"
 #include "core/listing/string_report.h"
 #include "engine/file_rewrite.h"
 #include "engine/input_text.h"
@@ -126,13 +127,20 @@ struct Dump::State {
     return ended(status, bytes);
   }
 
-  Result strings(const StringQuery& query, const BlockSink& out, RunStatus& status,
+  // The strings of the query, to `sink`.
+  Result strings(const StringQuery& query, RecordSink& sink, RunStatus& status,
                  const Progress& progress) {
-    StringReport report(out, blockSizeFor(facts.textSize), query.minCount, facts.firstOffset,
-                        coreShapes(query.shapes));
+    StringReport report(sink, query.minCount, facts.firstOffset, coreShapes(query.shapes));
     const std::optional<std::uint64_t> bytes = runWalk(text(progress), report, status);
     if (!status.failed()) facts.strings = report.reported();
     return ended(status, bytes);
+  }
+
+  // Their report's lines, to `out`.
+  Result strings(const StringQuery& query, const BlockSink& out, RunStatus& status,
+                 const Progress& progress) {
+    ReportPrinter printer(out, blockSizeFor(facts.textSize));
+    return strings(query, printer, status, progress);
   }
 };
 
@@ -292,10 +300,10 @@ StringStream Dump::streamStrings(const StringQuery& query) {
     if (!opened().ok()) return StringStream(std::make_unique<StringStream::Run>(opened()));
     auto run = std::make_unique<StringStream::Run>();
     State* state = state_.get();  // stays where it is when the Dump moves
-    run->start([state, query](const OutputSink& sink) {
+    run->start([state, query](RecordSink& sink) {
       return guarded([&] {
         RunStatus status;
-        return state->strings(query, recording(sink, status), status, {});
+        return state->strings(query, sink, status, {});
       });
     });
     return StringStream(std::move(run));

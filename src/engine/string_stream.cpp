@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/listing/report_reader.h"
 #include "platform/worker_thread.h"
 
 namespace hexnote {
@@ -22,24 +21,55 @@ void StringStream::Run::start(Report report) {
   thread = startWorker([this, report = std::move(report)] { run(report); });
 }
 
+namespace {
+
+// Gathers the report's records into batches, and hands each over as it fills.
+class Batches : public RecordSink {
+ public:
+  explicit Batches(WorkQueue<std::vector<StringRecord>>& queue) : queue_(queue) {}
+
+  bool head(const StringHead& string) override {
+    filling_.push_back({string.offset, Shape::at(string.shape->id), string.count, {}});
+    whole_ = false;
+    return true;
+  }
+  bool text(std::string_view piece) override {
+    filling_.back().text.append(piece);
+    return true;
+  }
+  bool end() override {
+    whole_ = true;
+    return filling_.size() < kBatch || handOver();
+  }
+  bool finish() override { return handOver(); }
+
+  // Hands over what is whole, once the report ended, however it ended.
+  void flush() {
+    if (!whole_) filling_.pop_back();
+    whole_ = true;
+    handOver();
+  }
+
+ private:
+  bool handOver() {
+    if (filling_.empty()) return true;
+    const bool handed = queue_.push(std::move(filling_));
+    filling_ = {};
+    return handed;
+  }
+
+  WorkQueue<std::vector<StringRecord>>& queue_;
+  std::vector<StringRecord> filling_;
+  bool whole_ = true;  // the last record has its whole text
+};
+
+}  // namespace
+
 void StringStream::Run::run(const Report& report) {
   try {
-    std::vector<StringRecord> filling;
-    const auto handOver = [this, &filling] {
-      if (filling.empty()) return true;
-      const bool handed = queue.push(std::move(filling));
-      filling = {};
-      return handed;
-    };
-    ReportReader reader([&filling, &handOver](ReportedString& string) {
-      filling.push_back(
-          {string.offset, Shape::at(string.shape->id), string.count, std::move(string.text)});
-      return filling.size() < kBatch || handOver();
-    });
-    result = report([&reader, &handOver](std::string_view block) {
-      // The last, empty block: what is left goes too.
-      return block.empty() ? reader.finish() && handOver() : reader.read(block);
-    });
+    Batches batches(queue);
+    result = report(batches);
+    batches.flush();
   } catch (const std::exception&) {
     result = Result(Outcome::NoMemory);
   }

@@ -1,5 +1,5 @@
 // The run behind a StringStream (see engine/hexnote.h): the report of the strings on a thread of
-// its own, read back into records a batch at a time, handed over through a bounded queue.
+// its own, its records handed over a batch at a time through a bounded queue.
 #ifndef HEXNOTE_ENGINE_STRING_STREAM_H_
 #define HEXNOTE_ENGINE_STRING_STREAM_H_
 
@@ -8,14 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/listing/string_records.h"
 #include "engine/hexnote.h"
 #include "engine/work_queue.h"
 
 namespace hexnote {
 
 struct StringStream::Run {
-  // Makes the report into `sink`, and says how it ended.
-  using Report = std::function<Result(const OutputSink& sink)>;
+  // Gives the strings to `sink`, and says how the report ended.
+  using Report = std::function<Result(RecordSink& sink)>;
 
   Run() = default;
   // A stream that ended before it began, with `failed`.

@@ -12,6 +12,8 @@
 #include "core/finder/string_finder.h"
 #include "core/finder/string_shape.h"
 #include "core/finder/walk_loop.h"
+#include "core/listing/report_printer.h"
+#include "core/listing/string_report.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 #include "reference/reference_listing.h"
@@ -22,6 +24,23 @@ namespace hexnote {
 using reference::HexDump;
 
 namespace test {
+
+// The report of the strings as lines, appended to `text`: the printer, and the report that feeds
+// it, which the walk takes.
+struct ReportLines {
+  ReportLines(std::string& text, std::uint32_t minCount, std::uint64_t firstOffset = 0,
+              std::vector<const StringShape*> shapes = pairedShapes(), std::size_t blockSize = 4096)
+      : printer(
+            [&text](std::string_view block) {
+              text.append(block);
+              return true;
+            },
+            blockSize),
+        report(printer, minCount, firstOffset, std::move(shapes)) {}
+
+  ReportPrinter printer;
+  StringReport report;
+};
 
 // '.' for no string, 'n' for a narrow string, 'w' for a wide string.
 inline char markChar(ByteMark mark) {

@@ -101,14 +101,9 @@ inline std::string streamReport(std::string_view text, std::uint32_t minCount,
   StringText source{std::string(text)};
   std::string report;
   RunStatus status;
-  StringReport receiver(
-      [&report](std::string_view block) {
-        report.append(block);
-        return true;
-      },
-      blockSizeFor(text.size()), minCount, 0, shapes);
-  runWalk(pipelineOf(readers ? *readers : TextReaders::of(source), text.size(), tuning), receiver,
-          status);
+  ReportLines lines(report, minCount, 0, shapes, blockSizeFor(text.size()));
+  runWalk(pipelineOf(readers ? *readers : TextReaders::of(source), text.size(), tuning),
+          lines.report, status);
   if (outcome != nullptr) *outcome = status.result().outcome;
   return report;
 }

@@ -8,44 +8,6 @@
 namespace hexnote {
 namespace {
 
-// Writes `value` in lower-case hexadecimal, at least `width` digits, at `at`; returns where it
-// ends. Apart from the decimal one below so that neither divides by a base known only at run time:
-// there is a line for every string, and a --shape=all report has many.
-char* putHex(char* at, std::uint64_t value, int width) {
-  int digits = 1;
-  while (digits < 16 && value >> (4 * digits) != 0) ++digits;
-  if (digits < width) digits = width;
-  for (int k = digits; k-- > 0;) *at++ = "0123456789abcdef"[value >> (4 * k) & 0xF];
-  return at;
-}
-
-// Writes `value` in decimal at `at`; returns where it ends.
-char* putDecimal(char* at, std::uint64_t value) {
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) *at++ = digits[--n];
-  return at;
-}
-
-// Puts everything of the line before the characters. REQUIRES: out has had settle() called.
-void putHead(const FoundString& found, std::uint64_t offset, BlockBuffer& out) {
-  char* at = out.cursor();
-  char* const start = at;
-  *at++ = '0';
-  *at++ = 'x';
-  at = putHex(at, offset, 8);
-  *at++ = '\t';
-  at = std::copy(found.shape->name.begin(), found.shape->name.end(), at);
-  *at++ = '\t';
-  at = putDecimal(at, found.count);
-  *at++ = '\t';
-  out.advance(static_cast<std::size_t>(at - start));  // about 60 characters: within the slack
-}
-
 // The bytes of a string's characters, from the window or read ahead of it, in order.
 class StringBytes {
  public:
@@ -69,13 +31,13 @@ bool StringReport::take(const DumpWindow& window, std::uint64_t, std::uint64_t,
                         const std::vector<FoundString>& found) {
   for (const FoundString& string : found) {
     if (!longEnough(window, string)) continue;
-    if (!out_.settle()) return false;
-    putHead(string, string.offset + firstOffset_, out_);
-    if (!putCharacters(window, string)) return false;
-    out_.put('\n');
+    if (!sink_.head({string.offset + firstOffset_, string.shape, string.count}) ||
+        !giveCharacters(window, string) || !sink_.end()) {
+      return false;
+    }
     ++reported_;
   }
-  return out_.settle();
+  return true;
 }
 
 bool StringReport::mayTake(const FoundString& string) const {
@@ -107,31 +69,36 @@ bool StringReport::longEnough(const DumpWindow& window, const FoundString& strin
   return characters >= minCount_;
 }
 
-bool StringReport::putCharacters(const DumpWindow& window, const FoundString& string) {
+bool StringReport::giveCharacters(const DumpWindow& window, const FoundString& string) {
   // A string's characters all follow its count, which the window holds; those it does not hold
-  // yet are read ahead of it.
+  // yet are read ahead of it. They go to the sink a piece at a time.
   StringBytes bytes(window);
   const CharCoding& chars = *string.shape->chars;
   const std::uint64_t unit = chars.unit;
   // LowBytes takes a character for each unit counted, though the last unit may lack its high byte.
   const std::uint64_t units =
       chars.kind == CharCoding::Kind::LowBytes ? string.count : string.length / unit;
+  char piece[4096];
+  std::size_t filled = 0;
   for (std::uint64_t k = 0; k < units; ++k) {
-    if (k % 64 == 0 && !out_.settle()) return false;
+    if (filled + 4 > sizeof piece) {  // room for the longest character
+      if (!sink_.text(std::string_view(piece, filled))) return false;
+      filled = 0;
+    }
     const std::uint64_t i = string.first + unit * k;
     const int first = bytes.at(i);
     if (first == BytesAhead::kMissing) return false;
     if (chars.kind != CharCoding::Kind::Utf16) {
-      out_.put(static_cast<char>(first));
+      piece[filled++] = static_cast<char>(first);
       continue;
     }
     const int second = bytes.at(i + 1);
     if (second == BytesAhead::kMissing) return false;
     const auto value =
         static_cast<std::uint16_t>(chars.bigEndian ? first << 8 | second : first | second << 8);
-    out_.advance(putUnitAsUtf8(value, out_.cursor()));
+    filled += putUnitAsUtf8(value, piece + filled);
   }
-  return true;
+  return filled == 0 || sink_.text(std::string_view(piece, filled));
 }
 
 }  // namespace hexnote

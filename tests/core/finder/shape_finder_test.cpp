@@ -254,13 +254,8 @@ std::string coreReport(const std::string& hex, const std::string& shapes, std::s
                        SideWork* side) {
   test::MemoryDump source(hex, blockBytes);
   std::string report;
-  StringReport receiver(
-      [&report](std::string_view block) {
-        report.append(block);
-        return true;
-      },
-      4096, 1, 0, *parseShapes(shapes, nullptr));
-  EXPECT_TRUE(walkDump(source, receiver, {1 << 16, 1024}, side));
+  test::ReportLines lines(report, 1, 0, *parseShapes(shapes, nullptr));
+  EXPECT_TRUE(walkDump(source, lines.report, {1 << 16, 1024}, side));
   return report;
 }
 
@@ -303,9 +298,10 @@ TEST(ShapeFinder, ASecondCoreChangesNothing) {
     }
   }
   test::MemoryDump source(manyShapesHex(7, 1000), 64);
-  StringReport receiver([](std::string_view) { return true; }, 4096, 1, 0, everyShape());
+  std::string report;
+  test::ReportLines lines(report, 1, 0, everyShape());
   FailsBeside failing;
-  EXPECT_THROW(walkDump(source, receiver, {1 << 16, 1024}, &failing), std::bad_alloc);
+  EXPECT_THROW(walkDump(source, lines.report, {1 << 16, 1024}, &failing), std::bad_alloc);
 }
 
 // Whether a string sits inside running text is told from the units before its count: up to seven

@@ -103,13 +103,8 @@ TEST(StringReport, OffsetsTakeMoreDigitsWhenNeeded) {
   for (const Case& c : kCases) {
     std::string text;
     test::MemoryDump source("01 00 41", 1);
-    StringReport report(
-        [&text](std::string_view block) {
-          text.append(block);
-          return true;
-        },
-        64, 1, c.firstOffset);
-    ASSERT_TRUE(walkDump(source, report));
+    test::ReportLines lines(text, 1, c.firstOffset, pairedShapes(), 64);
+    ASSERT_TRUE(walkDump(source, lines.report));
     EXPECT_EQ(text, c.line);
   }
 }

@@ -1,0 +1,45 @@
+// The report of the strings as lines, for reading by people and by the usual line tools:
+//
+//   0x00000002<TAB>narrow<TAB>5<TAB>hello
+//   0x00000009<TAB>wide<TAB>3<TAB>abc
+//
+// The offset of the string's first count byte among the dump's bytes (lower-case hexadecimal, at
+// least eight digits), its shape's name, its count as stored, in decimal, and its characters as
+// UTF-8, none of them a control character, so nothing needs escaping; then a line feed.
+#ifndef HEXNOTE_CORE_LISTING_REPORT_PRINTER_H_
+#define HEXNOTE_CORE_LISTING_REPORT_PRINTER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/listing/block_buffer.h"
+#include "core/listing/string_records.h"
+
+namespace hexnote {
+
+class ReportPrinter : public RecordSink {
+ public:
+  // The lines go to `sink`, in blocks of up to `blockSize`.
+  ReportPrinter(BlockSink sink, std::size_t blockSize) : out_(std::move(sink), blockSize) {}
+
+  bool head(const StringHead& string) override;
+  bool text(std::string_view piece) override;
+  bool end() override {
+    out_.put('\n');
+    ++printed_;
+    return out_.settle();
+  }
+  bool finish() override { return out_.finish(); }
+
+  // How many lines it has printed.
+  std::uint64_t printed() const { return printed_; }
+
+ private:
+  BlockBuffer out_;
+  std::uint64_t printed_ = 0;
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_CORE_LISTING_REPORT_PRINTER_H_
