@@ -6,10 +6,9 @@
 #define HEXNOTE_ENGINE_BACKGROUND_SYNC_H_
 
 #include <functional>
-#include <thread>
 
 #include "engine/run_status.h"
-#include "engine/work_queue.h"
+#include "engine/worker.h"
 
 namespace hexnote {
 
@@ -25,20 +24,18 @@ class BackgroundSync {
   BackgroundSync(Sync sync, RunStatus& status, bool onThread);
   BackgroundSync(const BackgroundSync&) = delete;
   BackgroundSync& operator=(const BackgroundSync&) = delete;
-  ~BackgroundSync();
 
   // Asks for what has been written so far to go to disk; returns at once. A request made while a
   // sync runs is served by the next one.
-  void request() { requests_.tryPush(true); }
+  void request() { worker_.offer(true); }
 
   // Serves the request still queued, if any, and ends the thread.
-  void stop();
+  void stop() { worker_.finish(); }
 
  private:
   Sync sync_;
   RunStatus& status_;
-  WorkQueue<bool> requests_{1};
-  std::thread thread_;  // last: starts once everything it uses is ready
+  Worker<bool> worker_;  // last: its thread starts once everything it uses is ready
 };
 
 }  // namespace hexnote

@@ -5,10 +5,9 @@
 
 #include <functional>
 #include <string_view>
-#include <thread>
 
 #include "engine/run_status.h"
-#include "engine/work_queue.h"
+#include "engine/worker.h"
 
 namespace hexnote {
 
@@ -22,8 +21,6 @@ class BackgroundWriter {
   BackgroundWriter(Write write, RunStatus& status, bool onThread);
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
-  // Ends the thread, without waiting for a block in flight to be taken up.
-  ~BackgroundWriter();
 
   // Waits for the previous block to be written, then starts writing this one, which must stay
   // valid and unchanged until the next call. False once the run has failed. An empty block only
@@ -34,15 +31,14 @@ class BackgroundWriter {
   void finish();
 
  private:
-  void run();
-  bool writeHere(std::string_view block);
+  Served writeOne(std::string_view block);
 
   Write write_;
   RunStatus& status_;
-  bool inFlight_ = false;                  // a block has been handed over and not yet written
-  WorkQueue<std::string_view> blocks_{1};  // to be written
-  WorkQueue<bool> written_{1};             // one for each block written
-  std::thread thread_;                     // last: starts once everything it uses is ready
+  bool inFlight_ = false;  // a block has been handed over and not yet taken back
+  // Last: its thread starts once everything it uses is ready, and is joined (without waiting for
+  // a block in flight to be taken up) before any of it goes.
+  Worker<std::string_view> worker_;
 };
 
 }  // namespace hexnote

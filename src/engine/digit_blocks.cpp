@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "core/dump/pair_value.h"
-#include "platform/worker_thread.h"
 
 namespace hexnote {
 
@@ -20,17 +19,17 @@ std::shared_ptr<const StreamPoint> pointAt(DigitStream stream, TextSource& text,
 
 DigitBlocks::DigitBlocks(DigitStream stream, TextSource& aheadText, RunStatus& status,
                          bool onThread)
-    : aheadText_(aheadText), status_(status), stream_(std::move(stream)) {
+    : aheadText_(aheadText),
+      status_(status),
+      stream_(std::move(stream)),
+      reader_(kBlocks, &status,
+              [this](std::unique_ptr<Block>& block) { return readInto(*block); }) {
   end_ = pointAt(stream_, aheadText_, std::string(), 0, status_);
-  if (onThread) {
-    for (int k = 0; k < kBlocks; ++k) spare_.push(std::make_unique<Block>());
-    try {
-      thread_ = startWorker([this] { readAll(); });
-      return;
-    } catch (const std::exception&) {  // no thread: read each block when it is asked for
-    }
+  if (reader_.start(onThread)) {
+    for (int k = 0; k < kBlocks; ++k) reader_.give(std::make_unique<Block>());
+  } else {
+    spare_ = std::make_unique<Block>();
   }
-  inline_ = std::make_unique<Block>();
 }
 
 void DigitBlocks::produce(Block& block) {
@@ -51,31 +50,23 @@ void DigitBlocks::produce(Block& block) {
   if (block.failed) status_.fail(Outcome::ReadError, stream_.error());
 }
 
-void DigitBlocks::readAll() {
+Served DigitBlocks::readInto(Block& block) {
   try {
-    while (std::optional<std::unique_ptr<Block>> block = spare_.pop()) {
-      produce(**block);
-      const bool last = (*block)->ended || (*block)->failed;
-      if (!filled_.push(std::move(*block)) || last) break;
-    }
+    produce(block);
   } catch (const std::exception&) {  // out of memory
     status_.fail(Outcome::NoMemory);
+    return Served::Stop;
   }
-  // The taker drains what was read, and is then told the end.
-  filled_.close();
+  // After the last block, or one whose read failed, the taker is told the end.
+  return block.ended || block.failed ? Served::Last : Served::More;
 }
 
 bool DigitBlocks::next(std::string* digits, std::string& values, PairCase& letters) {
   if (ended_) return true;
-  std::unique_ptr<Block> block;
-  if (inline_) {
-    produce(*inline_);
-    block = std::move(inline_);
-  } else if (std::optional<std::unique_ptr<Block>> filled = filled_.pop()) {
-    block = std::move(*filled);
-  } else {
-    return false;  // the reader failed or was stopped before this block
-  }
+  if (spare_) reader_.give(std::move(spare_));  // no thread: read now
+  std::optional<std::unique_ptr<Block>> taken = reader_.back();
+  if (!taken) return false;  // the reader failed or was stopped before this block
+  std::unique_ptr<Block> block = std::move(*taken);
   letters = joined(letters, block->letters);
   if (digits != nullptr && letters == PairCase::Typed)
     digits->append(block->digits, 0, block->count);
@@ -84,18 +75,14 @@ bool DigitBlocks::next(std::string* digits, std::string& values, PairCase& lette
   textRead_ = block->textRead;
   ended_ = block->ended;
   const bool failed = block->failed;
-  if (thread_.joinable()) {
-    spare_.push(std::move(block));
+  if (reader_.onThread()) {
+    if (!ended_ && !failed) reader_.give(std::move(block));
   } else {
-    inline_ = std::move(block);
+    spare_ = std::move(block);
   }
   return !failed;
 }
 
-void DigitBlocks::stop() {
-  filled_.cancel();
-  spare_.cancel();
-  if (thread_.joinable()) thread_.join();
-}
+void DigitBlocks::stop() { reader_.cancel(); }
 
 }  // namespace hexnote

@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/digit_stream.h"
 #include "engine/read_ahead.h"
 #include "engine/run_status.h"
-#include "engine/work_queue.h"
+#include "engine/worker.h"
 
 namespace hexnote {
 
@@ -60,18 +59,18 @@ class DigitBlocks {
   static constexpr int kBlocks = 4;
 
   void produce(Block& block);
-  void readAll();
+  Served readInto(Block& block);
 
   // The reading side.
   TextSource& aheadText_;
   RunStatus& status_;
   DigitStream stream_;
-  std::string tail_;               // the stream's digits that are not settled yet
-  std::uint64_t produced_ = 0;     // bytes in the blocks read
-  std::unique_ptr<Block> inline_;  // the block read on the caller's thread, when there is none
-  WorkQueue<std::unique_ptr<Block>> filled_{kBlocks};  // read, to be taken
-  WorkQueue<std::unique_ptr<Block>> spare_{kBlocks};   // taken, to be read into again
-  std::thread thread_;
+  std::string tail_;            // the stream's digits that are not settled yet
+  std::uint64_t produced_ = 0;  // bytes in the blocks read
+  // The blocks go round through it: read into, taken, handed back to be read into again. Where
+  // there is no thread, the one block is handed over only when the next is asked for.
+  Worker<std::unique_ptr<Block>> reader_;
+  std::unique_ptr<Block> spare_;  // without a thread: the block to read into when asked
   // The taking side.
   std::shared_ptr<const StreamPoint> end_;
   std::uint64_t textRead_ = 0;

@@ -5,8 +5,6 @@
 #include <exception>
 #include <string_view>
 
-#include "platform/worker_thread.h"
-
 namespace hexnote {
 
 std::uint64_t DumpSize::middle() {
@@ -37,10 +35,12 @@ void DumpSize::start() {
     heard_[k].stretch = k;
     heard_[k].offset = stretches_[k].offset;
     if (!onThread_) continue;
-    try {
-      stretches_[k].thread = startWorker([this, k] { countAll(k); });
-    } catch (const std::exception&) {  // no thread: counted here, as far as each question needs
-    }
+    auto counting = std::make_unique<Worker<std::size_t>>(1, &status_, [this](std::size_t& which) {
+      countAll(which);
+      return Served::Last;
+    });
+    // No thread: counted here, as far as each question needs.
+    if (counting->start(true) && counting->give(k)) stretches_[k].counting = std::move(counting);
   }
 }
 
@@ -147,7 +147,7 @@ DumpExtent DumpSize::extentPast(std::uint64_t index) {
     // What no thread counts is counted here, a block at a time; else the next count is awaited
     // (a stretch not ended has a thread, or the extent would be final).
     const auto unthreaded = [this](std::size_t k) {
-      return !heard_[k].ended && !stretches_[k].thread.joinable();
+      return !heard_[k].ended && !stretches_[k].counting;
     };
     std::size_t k = 0;
     while (k < stretches_.size() && !unthreaded(k)) ++k;
@@ -166,7 +166,7 @@ DumpExtent DumpSize::extentPast(std::uint64_t index) {
 void DumpSize::stop() {
   counts_.cancel();
   for (Stretch& stretch : stretches_) {
-    if (stretch.thread.joinable()) stretch.thread.join();
+    if (stretch.counting) stretch.counting->cancel();
   }
 }
 

@@ -18,13 +18,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "core/dump/digit_filter.h"
 #include "core/dump/dump_source.h"
 #include "engine/run_status.h"
 #include "engine/work_queue.h"
+#include "engine/worker.h"
 #include "platform/mapped_text.h"
 #include "platform/read_buffer.h"
 #include "platform/text_source.h"
@@ -70,7 +71,8 @@ class DumpSize {
     ReadBuffer block;
     MappedText view;
     bool maps = true;  // until a mapping fails
-    std::thread thread;
+    // Its thread, whose one job is to count it all; none where the asker counts it.
+    std::unique_ptr<Worker<std::size_t>> counting;
   };
   // How far a stretch has counted, as the asker hears it.
   struct Counted {

@@ -51,6 +51,24 @@ class CallerText : public TextSource {
   ReadText read_;
 };
 
+// Records as `sink` takes them; one it refuses is an OutputError, unless the run failed already.
+class RecordingSink : public RecordSink {
+ public:
+  RecordingSink(RecordSink& sink, RunStatus& status) : sink_(sink), status_(status) {}
+  bool head(const StringHead& string) override { return took(sink_.head(string)); }
+  bool text(std::string_view piece) override { return took(sink_.text(piece)); }
+  bool end() override { return took(sink_.end()); }
+  bool finish() override { return took(sink_.finish()); }
+
+ private:
+  bool took(bool taken) {
+    if (!taken) status_.fail(Outcome::OutputError);
+    return taken;
+  }
+  RecordSink& sink_;
+  RunStatus& status_;
+};
+
 BlockSink toDescriptor(int fd, RunStatus& status) {
   useBinaryMode(fd);  // the listing brings its own line ends
   return [fd, &status](std::string_view block) {
@@ -130,7 +148,8 @@ struct Dump::State {
   // The strings of the query, to `sink`.
   Result strings(const StringQuery& query, RecordSink& sink, RunStatus& status,
                  const Progress& progress) {
-    StringReport report(sink, query.minCount, facts.firstOffset, coreShapes(query.shapes));
+    RecordingSink recorded(sink, status);
+    StringReport report(recorded, query.minCount, facts.firstOffset, coreShapes(query.shapes));
     const std::optional<std::uint64_t> bytes = runWalk(text(progress), report, status);
     if (!status.failed()) facts.strings = report.reported();
     return ended(status, bytes);
@@ -300,14 +319,16 @@ StringStream Dump::streamStrings(const StringQuery& query) {
     if (!opened().ok()) return StringStream(std::make_unique<StringStream::Run>(opened()));
     auto run = std::make_unique<StringStream::Run>();
     State* state = state_.get();  // stays where it is when the Dump moves
-    run->start([state, query](RecordSink& sink) {
+    const bool started = run->start([state, query](RecordSink& sink) {
       return guarded([&] {
         RunStatus status;
         return state->strings(query, sink, status, {});
       });
     });
+    if (!started)
+      run = std::make_unique<StringStream::Run>(Result(Outcome::NoMemory));  // no thread
     return StringStream(std::move(run));
-  } catch (const std::exception&) {  // no memory, or no thread
+  } catch (const std::exception&) {  // no memory
     try {
       return StringStream(std::make_unique<StringStream::Run>(Result(Outcome::NoMemory)));
     } catch (const std::exception&) {

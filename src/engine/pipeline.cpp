@@ -4,14 +4,12 @@
 #include <cassert>
 #include <exception>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/dump/byte_stretch.h"
 #include "core/listing/listing_writer.h"
 #include "engine/side_thread.h"
-#include "engine/work_queue.h"
-#include "platform/worker_thread.h"
+#include "engine/worker.h"
 
 namespace hexnote {
 namespace {
@@ -26,26 +24,22 @@ class ListingOnThread : public WalkReceiver {
  public:
   ListingOnThread(const BlockSink& sink, std::size_t blockSize, bool onThread, RunStatus& status,
                   std::function<bool()> ready)
-      : writer_(sink, blockSize), status_(status), ready_(std::move(ready)), onThread_(onThread) {}
+      : writer_(sink, blockSize),
+        status_(status),
+        ready_(std::move(ready)),
+        onThread_(onThread),
+        renderer_(kJobs, &status, [this](std::unique_ptr<Job>& job) {
+          return render(*job) ? Served::More : Served::Stop;
+        }) {}
   ListingOnThread(const ListingOnThread&) = delete;
   ListingOnThread& operator=(const ListingOnThread&) = delete;
-  ~ListingOnThread() override {
-    filled_.cancel();
-    spare_.cancel();
-    if (thread_.joinable()) thread_.join();
-  }
 
   bool begin() override {
     if (ready_ && !ready()) return false;
-    if (onThread_) {
-      for (int k = 0; k < kJobs; ++k) spare_.push(std::make_unique<Job>());
-      try {
-        thread_ = startWorker([this] { run(); });
-        return true;
-      } catch (const std::exception&) {  // no thread: render there and then
-      }
-    }
-    inline_ = std::make_unique<Job>();
+    // Copies to fill: a few to go round where a thread renders them, one rendered there and then
+    // where none can be had.
+    const int copies = renderer_.start(onThread_) ? kJobs : 1;
+    for (int k = 0; k < copies; ++k) renderer_.seed(std::make_unique<Job>());
     return true;
   }
 
@@ -70,8 +64,7 @@ class ListingOnThread : public WalkReceiver {
 
   // Renders what was handed over and ends the listing.
   bool finish() override {
-    filled_.close();
-    if (thread_.joinable()) thread_.join();
+    renderer_.finish();
     return !status_.failed() && writer_.finish();
   }
 
@@ -90,35 +83,16 @@ class ListingOnThread : public WalkReceiver {
   }
 
   bool hand(const DumpWindow& window, std::uint64_t from, std::uint64_t to) {
-    std::unique_ptr<Job> job = std::move(inline_);
-    if (!job) {
-      std::optional<std::unique_ptr<Job>> spare = spare_.pop();
-      if (!spare) return false;  // the renderer has stopped, having said why
-      job = std::move(*spare);
-    }
-    window.copyForListing(job->bytes, from, to);
-    job->from = from;
-    job->to = to;
-    if (thread_.joinable()) return filled_.push(std::move(job));
-    const bool rendered = render(*job);
-    inline_ = std::move(job);
-    return rendered;
+    std::optional<std::unique_ptr<Job>> job = renderer_.back();
+    if (!job) return false;  // the renderer has stopped, having said why
+    window.copyForListing((*job)->bytes, from, to);
+    (*job)->from = from;
+    (*job)->to = to;
+    return renderer_.give(std::move(*job));
   }
 
-  void run() {
-    while (std::optional<std::unique_ptr<Job>> job = filled_.pop()) {
-      if (!render(**job)) {
-        // Nothing more is rendered: the walk, waiting for a spare copy, is told at once.
-        filled_.cancel();
-        spare_.cancel();
-        return;
-      }
-      spare_.push(std::move(*job));
-    }
-  }
-
-  // Renders a job; false once the run has failed, here or elsewhere. A sink that refuses text has
-  // said why.
+  // Renders a job; false once the run has failed, here or elsewhere (nothing more is rendered, and
+  // the walk, waiting for a copy to fill, is told at once). A sink that refuses text has said why.
   bool render(const Job& job) {
     try {
       writer_.render(job.bytes, job.from, job.to);
@@ -132,10 +106,9 @@ class ListingOnThread : public WalkReceiver {
   RunStatus& status_;
   std::function<bool()> ready_;
   bool onThread_;
-  std::unique_ptr<Job> inline_;  // the copy rendered there and then, when there is no thread
-  WorkQueue<std::unique_ptr<Job>> filled_{kJobs};  // handed over, to be rendered
-  WorkQueue<std::unique_ptr<Job>> spare_{kJobs};   // rendered, to be filled again
-  std::thread thread_;
+  // Last: joined before anything it renders with goes. The copies go round through it: filled,
+  // handed over, rendered, back to be filled again.
+  Worker<std::unique_ptr<Job>> renderer_;
 };
 
 std::optional<std::uint64_t> walk(const PipelineInput& input, WalkReceiver& receiver,

@@ -4,50 +4,32 @@
 #include <optional>
 #include <utility>
 
-#include "platform/worker_thread.h"
-
 namespace hexnote {
 
-SideThread::~SideThread() {
-  tasks_.cancel();
-  ended_.cancel();
-  if (thread_.joinable()) thread_.join();
-}
+SideThread::SideThread()
+    : worker_(1, nullptr, [](Task& task) {
+        try {
+          task.run();
+        } catch (...) {
+          task.thrown = std::current_exception();
+        }
+        return Served::More;
+      }) {}
 
 bool SideThread::start(std::function<void()> task) {
   if (unavailable_) return false;
-  if (!thread_.joinable()) {
-    try {
-      thread_ = startWorker([this] { run(); });
-    } catch (const std::exception&) {
-      unavailable_ = true;
-      return false;
-    }
+  if (!worker_.onThread() && !worker_.start(true)) {
+    unavailable_ = true;
+    return false;
   }
-  return tasks_.push(std::move(task));
+  return worker_.give({std::move(task), nullptr});
 }
 
 std::exception_ptr SideThread::wait() {
-  std::optional<std::exception_ptr> thrown = ended_.pop();
-  // Only a thread that could not say how its task ended leaves nothing to pop.
-  return thrown ? *thrown : std::make_exception_ptr(std::bad_alloc());
-}
-
-void SideThread::run() {
-  while (std::optional<std::function<void()>> task = tasks_.pop()) {
-    std::exception_ptr thrown;
-    try {
-      (*task)();
-    } catch (...) {
-      thrown = std::current_exception();
-    }
-    try {
-      if (!ended_.push(thrown)) return;
-    } catch (...) {  // no room to say how it ended: the walk's wait ends at once, as a failure
-      ended_.cancel();
-      return;
-    }
-  }
+  std::optional<Task> ended = worker_.back();
+  // Only a thread that could not say how its task ended (no memory to hand it back with) leaves
+  // nothing to take.
+  return ended ? ended->thrown : std::make_exception_ptr(std::bad_alloc());
 }
 
 }  // namespace hexnote

@@ -6,30 +6,29 @@
 
 #include <exception>
 #include <functional>
-#include <thread>
 
 #include "core/finder/walk_loop.h"
-#include "engine/work_queue.h"
+#include "engine/worker.h"
 
 namespace hexnote {
 
 class SideThread final : public SideWork {
  public:
-  SideThread() = default;
+  SideThread();
   SideThread(const SideThread&) = delete;
   SideThread& operator=(const SideThread&) = delete;
-  ~SideThread() override;
 
   bool start(std::function<void()> task) override;
   std::exception_ptr wait() override;
 
  private:
-  void run();
+  struct Task {
+    std::function<void()> run;
+    std::exception_ptr thrown;  // what it threw, or null
+  };
 
-  WorkQueue<std::function<void()>> tasks_{1};
-  WorkQueue<std::exception_ptr> ended_{1};  // what each task threw, or null
-  bool unavailable_ = false;                // no thread could be had
-  std::thread thread_;
+  bool unavailable_ = false;  // no thread could be had
+  Worker<Task> worker_;       // last: joined before anything else goes
 };
 
 }  // namespace hexnote

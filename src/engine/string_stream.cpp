@@ -2,11 +2,8 @@
 
 #include <exception>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
-
-#include "platform/worker_thread.h"
 
 namespace hexnote {
 namespace {
@@ -17,8 +14,8 @@ constexpr std::size_t kBatch = 256;
 
 }  // namespace
 
-void StringStream::Run::start(Report report) {
-  thread = startWorker([this, report = std::move(report)] { run(report); });
+bool StringStream::Run::start(Report report) {
+  return worker_.start(true) && worker_.give(std::move(report));
 }
 
 namespace {
@@ -77,7 +74,7 @@ void StringStream::Run::run(const Report& report) {
 }
 
 void StringStream::Run::join() {
-  if (thread.joinable()) thread.join();
+  worker_.finish();
   ended = true;
 }
 

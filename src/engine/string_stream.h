@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "core/listing/string_records.h"
 #include "engine/hexnote.h"
 #include "engine/work_queue.h"
+#include "engine/worker.h"
 
 namespace hexnote {
 
@@ -22,14 +22,13 @@ struct StringStream::Run {
   // A stream that ended before it began, with `failed`.
   explicit Run(Result failed) : result(std::move(failed)), ended(true) {}
 
-  // Starts the report on a thread of its own. Throws what std::thread throws.
-  void start(Report report);
+  // Starts the report on a thread of its own: false when no thread can be had.
+  bool start(Report report);
   // Waits for the thread. The queue must be closed or cancelled.
   void join();
 
   // Batches the report may run ahead of its reader.
   WorkQueue<std::vector<StringRecord>> queue{8};
-  std::thread thread;
   Result result;  // the report's, written by its thread before it closes the queue
   std::vector<StringRecord> batch;  // the reader's
   std::size_t taken = 0;            // of batch
@@ -37,6 +36,12 @@ struct StringStream::Run {
 
  private:
   void run(const Report& report);
+
+  // Last: its thread, whose one job is the whole report, is joined before anything else goes.
+  Worker<Report> worker_{1, nullptr, [this](Report& report) {
+                           run(report);
+                           return Served::Last;
+                         }};
 };
 
 }  // namespace hexnote
