@@ -47,9 +47,11 @@ bool ReportPrinter::head(const StringHead& string) {
 }
 
 bool ReportPrinter::text(std::string_view piece) {
+  // As much at once as the block has room for.
   while (!piece.empty()) {
-    const std::size_t part = std::min(piece.size(), BlockBuffer::kSlack);
-    out_.put(piece.substr(0, part));
+    const std::size_t part = std::min(piece.size(), out_.room());
+    std::copy_n(piece.data(), part, out_.cursor());
+    out_.advance(part);
     piece.remove_prefix(part);
     if (!out_.settle()) return false;
   }
