@@ -43,7 +43,8 @@ bytes (--binary reads any file so); in place and --check refuse it.
 --shape=LIST searches the string shapes formats use, each COUNT:CHARS, apart
 by commas, or "all": COUNT is u8, u16le, u16be, u32le, u32be or uleb128 (a
 varint); CHARS is ascii, utf8, utf16le or utf16be, with ":bytes" after utf16
-when the count counts bytes. The default is narrow,wide (the two above).
+when the count counts bytes. The default is narrow,wide (the two above). Where
+shapes read the same bytes as a string, it is one line, under the first listed.
 
 Messages go to standard error as "hexnote: FILE: reason"; a reader that goes
 away (| head) ends the run quietly. In place, a run or a check that lasts more

@@ -30,7 +30,7 @@ class StringBytes {
 bool StringReport::take(const DumpWindow& window, std::uint64_t, std::uint64_t,
                         const std::vector<FoundString>& found) {
   for (const FoundString& string : found) {
-    if (!longEnough(window, string)) continue;
+    if (!longEnough(window, string) || readBefore(string)) continue;
     if (!sink_.head({string.offset + firstOffset_, string.shape, string.count}) ||
         !giveCharacters(window, string) || !sink_.end()) {
       return false;
@@ -38,6 +38,18 @@ bool StringReport::take(const DumpWindow& window, std::uint64_t, std::uint64_t,
     ++reported_;
   }
   return true;
+}
+
+bool StringReport::readBefore(const FoundString& string) {
+  const std::uint64_t end = string.first + string.length;
+  if (string.offset != lastOffset_ || endsThere_.empty()) {
+    lastOffset_ = string.offset;
+    endsThere_.clear();
+  } else if (std::find(endsThere_.begin(), endsThere_.end(), end) != endsThere_.end()) {
+    return true;
+  }
+  endsThere_.push_back(end);
+  return false;
 }
 
 bool StringReport::mayTake(const FoundString& string) const {

@@ -1,6 +1,8 @@
 // The report of the strings the walk accepts: the strings of the shapes asked for with at least so
 // many characters, in the walk's order, each one's characters read and handed, as UTF-8, to a
-// printer (see string_records.h) that says how the report looks.
+// printer (see string_records.h) that says how the report looks. Where several shapes read the
+// same bytes as a string (an ASCII string is u8:ascii and u8:utf8 alike), it is one string, under
+// the first of those shapes asked for.
 #ifndef HEXNOTE_CORE_LISTING_STRING_REPORT_H_
 #define HEXNOTE_CORE_LISTING_STRING_REPORT_H_
 
@@ -37,6 +39,8 @@ class StringReport : public WalkReceiver {
  private:
   // Whether the string has at least minCount_ characters.
   bool longEnough(const DumpWindow& window, const FoundString& string) const;
+  // Whether the same bytes were reported as a string of another shape.
+  bool readBefore(const FoundString& string);
   bool giveCharacters(const DumpWindow& window, const FoundString& string);
 
   RecordSink& sink_;
@@ -44,6 +48,10 @@ class StringReport : public WalkReceiver {
   std::uint64_t firstOffset_;
   std::vector<const StringShape*> shapes_;
   std::uint64_t reported_ = 0;
+  // The ends of the strings reported at the last offset that had one: strings that start at one
+  // byte come one after another, in the order of the shapes.
+  std::uint64_t lastOffset_ = 0;
+  std::vector<std::uint64_t> endsThere_;
 };
 
 }  // namespace hexnote

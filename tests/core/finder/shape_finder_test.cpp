@@ -136,14 +136,27 @@ TEST(ShapeFinder, KeepsTheStringRatherThanAPieceOfIt) {
 }
 
 // Several shapes search at once; the report goes by offset, and by the order of the shapes where
-// two strings start at one byte.
+// two strings start at one byte. Where shapes read the same bytes as a string, it is one line,
+// under the first of them asked for.
 TEST(ShapeFinder, ReportsInTheOrderOfOffsetsThenShapes) {
   const std::string hex = "41 03 00 00 00 61 00 62 00 63 00 00 00 02 78 79 00";
   EXPECT_EQ(reportOf(hex, "u8:ascii,wide,u32le:utf16le"),
-            "0x00000001\twide\t3\tabc\n0x00000001\tu32le:utf16le\t3\tabc\n"
-            "0x0000000d\tu8:ascii\t2\txy\n");
-  EXPECT_EQ(reportOf(hex, "u32le:utf16le,wide"),
-            "0x00000001\tu32le:utf16le\t3\tabc\n0x00000001\twide\t3\tabc\n");
+            "0x00000001\twide\t3\tabc\n0x0000000d\tu8:ascii\t2\txy\n");
+  EXPECT_EQ(reportOf(hex, "u32le:utf16le,wide"), "0x00000001\tu32le:utf16le\t3\tabc\n");
+  const struct {
+    const char* shapes;
+    const char* report;
+  } kSameBytes[] = {
+      {"u8:ascii,u8:utf8", "0x00000000\tu8:ascii\t5\thello\n"},
+      {"u8:utf8,u8:ascii", "0x00000000\tu8:utf8\t5\thello\n"},
+      // Other bytes, other strings: a count of two bytes reads one character fewer.
+      {"u8:ascii,u16be:ascii", "0x00000000\tu8:ascii\t5\thello\n"},
+  };
+  for (const auto& c : kSameBytes) {
+    EXPECT_EQ(reportOf("05 68 65 6c 6c 6f", c.shapes), c.report) << c.shapes;
+  }
+  EXPECT_EQ(reportOf("05 00 68 65 6c 6c 6f", "narrow,u16le:ascii,u16le:utf8"),
+            "0x00000000\tnarrow\t5\thello\n");
 }
 
 // Strings longer than the window are checked, and reported, by reading ahead of it.
@@ -157,10 +170,11 @@ TEST(ShapeFinder, StringsLongerThanTheWindow) {
   }
   for (std::uint32_t k = 0; k < length; ++k) hex += " 7a";
   hex += " 01";
-  const std::string report = reportOf(hex, "u32le:ascii,u32le:utf8");
-  EXPECT_EQ(report, "0x00000001\tu32le:ascii\t" + std::to_string(length) + "\t" +
-                        std::string(length, 'z') + "\n0x00000001\tu32le:utf8\t" +
-                        std::to_string(length) + "\t" + std::string(length, 'z') + "\n");
+  for (const std::string shape : {"u32le:ascii", "u32le:utf8"}) {
+    EXPECT_TRUE(reportOf(hex, shape) == "0x00000001\t" + shape + "\t" + std::to_string(length) +
+                                            "\t" + std::string(length, 'z') + "\n")
+        << shape;
+  }
 }
 
 // Along a run of characters longer than the window, every position may start a string that ends
