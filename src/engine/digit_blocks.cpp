@@ -61,12 +61,25 @@ Served DigitBlocks::readInto(Block& block) {
   return block.ended || block.failed ? Served::Last : Served::More;
 }
 
-bool DigitBlocks::next(std::string* digits, std::string& values, PairCase& letters) {
-  if (ended_) return true;
+std::unique_ptr<DigitBlocks::Block> DigitBlocks::fetch() {
   if (spare_) reader_.give(std::move(spare_));  // no thread: read now
   std::optional<std::unique_ptr<Block>> taken = reader_.back();
-  if (!taken) return false;  // the reader failed or was stopped before this block
-  std::unique_ptr<Block> block = std::move(*taken);
+  return taken ? std::move(*taken) : nullptr;  // none: the reader failed or was stopped
+}
+
+bool DigitBlocks::readFirst() {
+  if (!begun_) {
+    begun_ = true;
+    first_ = fetch();
+  }
+  return first_ && !first_->failed;
+}
+
+bool DigitBlocks::next(std::string* digits, std::string& values, PairCase& letters) {
+  if (ended_) return true;
+  begun_ = true;
+  std::unique_ptr<Block> block = first_ ? std::move(first_) : fetch();
+  if (!block) return false;
   letters = joined(letters, block->letters);
   if (digits != nullptr && letters == PairCase::Typed)
     digits->append(block->digits, 0, block->count);

@@ -31,6 +31,10 @@ class DigitBlocks {
   // last block, appends nothing.
   bool next(std::string* digits, std::string& values, PairCase& letters);
 
+  // Reads the first block, if it has not been read, for next() to take: whether the read went
+  // well (the dump proved readable).
+  bool readFirst();
+
   // The last block has been taken: the digits taken are the whole dump's.
   bool ended() const { return ended_; }
 
@@ -60,6 +64,8 @@ class DigitBlocks {
 
   void produce(Block& block);
   Served readInto(Block& block);
+  // The next block read; none once the reader failed or was stopped.
+  std::unique_ptr<Block> fetch();
 
   // The reading side.
   TextSource& aheadText_;
@@ -72,6 +78,8 @@ class DigitBlocks {
   Worker<std::unique_ptr<Block>> reader_;
   std::unique_ptr<Block> spare_;  // without a thread: the block to read into when asked
   // The taking side.
+  std::unique_ptr<Block> first_;  // read by readFirst(), not taken yet
+  bool begun_ = false;            // a block has been asked for
   std::shared_ptr<const StreamPoint> end_;
   std::uint64_t textRead_ = 0;
   bool ended_ = false;

@@ -33,40 +33,39 @@ void rewrite(const std::string& path, InputFile& file, const PipelineInput& text
   AtomicFile output;
   std::unique_ptr<BackgroundSync> sync;
   std::unique_ptr<BackgroundWriter> writer;
-  // The new file is made only once the dump has proved readable. Blocks are written to it on a
-  // thread of their own, while the next block is rendered, and each 32 MiB written is put on disk
-  // on another.
-  const auto ready = [&] {
-    status.beginWriting();
-    const AtomicFile::Result opened = output.open(path, file.fd());
-    failWith(opened, status);
-    if (opened != AtomicFile::Result::Done) return false;
-    sync = std::make_unique<BackgroundSync>([&output] { return output.syncWritten(); }, status,
-                                            threads);
-    writer = std::make_unique<BackgroundWriter>(
-        [&output, &sync, unsynced = std::size_t{0}](std::string_view block) mutable {
-          if (!output.write(block.data(), block.size())) return false;
-          constexpr std::size_t kSyncStretch = std::size_t{32} << 20;
-          unsynced += block.size();
-          if (unsynced >= kSyncStretch) {
-            sync->request();
-            unsynced = 0;
-          }
-          return true;
-        },
-        status, threads);
-    return true;
-  };
-  // The listing's last call comes even when the new file could not be made.
-  const BlockSink sink = [&writer](std::string_view block) {
-    return writer && writer->write(block);
-  };
   // Before the first read: what is written after it, however it is written, makes the file
   // changed at the commit.
   output.watch(file.fd());
+  Walk walk(text, status);
+  // The new file is made only once the dump has proved readable. Blocks are written to it on a
+  // thread of their own, while the next block is rendered, and each 32 MiB written is put on disk
+  // on another.
+  if (!walk.readable()) {
+    status.fail(Outcome::ReadError);  // having said why, unless it was ever silent
+    return;
+  }
+  status.beginWriting();
+  const AtomicFile::Result opened = output.open(path, file.fd());
+  failWith(opened, status);
+  if (opened != AtomicFile::Result::Done) return;
+  sync =
+      std::make_unique<BackgroundSync>([&output] { return output.syncWritten(); }, status, threads);
+  writer = std::make_unique<BackgroundWriter>(
+      [&output, &sync, unsynced = std::size_t{0}](std::string_view block) mutable {
+        if (!output.write(block.data(), block.size())) return false;
+        constexpr std::size_t kSyncStretch = std::size_t{32} << 20;
+        unsynced += block.size();
+        if (unsynced >= kSyncStretch) {
+          sync->request();
+          unsynced = 0;
+        }
+        return true;
+      },
+      status, threads);
+  const BlockSink sink = [&writer](std::string_view block) { return writer->write(block); };
   std::unique_ptr<WalkReceiver> listing =
-      makeListingReceiver(sink, blockSizeFor(text.textSize), threads, status, ready);
-  runWalk(text, *listing, status);
+      makeListingReceiver(sink, blockSizeFor(text.textSize), threads, status);
+  walk.run(*listing);
   listing.reset();
   if (status.failed()) return;
   writer->finish();

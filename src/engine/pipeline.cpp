@@ -22,11 +22,9 @@ static_assert(Tuning{}.reach == StringFinder::kDefaultReach,
 // that its window can move on meanwhile; the copies come back to be filled again.
 class ListingOnThread : public WalkReceiver {
  public:
-  ListingOnThread(const BlockSink& sink, std::size_t blockSize, bool onThread, RunStatus& status,
-                  std::function<bool()> ready)
+  ListingOnThread(const BlockSink& sink, std::size_t blockSize, bool onThread, RunStatus& status)
       : writer_(sink, blockSize),
         status_(status),
-        ready_(std::move(ready)),
         onThread_(onThread),
         renderer_(kJobs, &status, [this](std::unique_ptr<Job>& job) {
           return render(*job) ? Served::More : Served::Stop;
@@ -35,7 +33,6 @@ class ListingOnThread : public WalkReceiver {
   ListingOnThread& operator=(const ListingOnThread&) = delete;
 
   bool begin() override {
-    if (ready_ && !ready()) return false;
     // Copies to fill: a few to go round where a thread renders them, one rendered there and then
     // where none can be had.
     const int copies = renderer_.start(onThread_) ? kJobs : 1;
@@ -76,12 +73,6 @@ class ListingOnThread : public WalkReceiver {
   };
   static constexpr int kJobs = 3;
 
-  bool ready() {
-    const bool going = ready_();
-    ready_ = nullptr;  // what it holds may go away before the receiver does
-    return going;
-  }
-
   bool hand(const DumpWindow& window, std::uint64_t from, std::uint64_t to) {
     std::optional<std::unique_ptr<Job>> job = renderer_.back();
     if (!job) return false;  // the renderer has stopped, having said why
@@ -104,59 +95,71 @@ class ListingOnThread : public WalkReceiver {
 
   ListingWriter writer_;
   RunStatus& status_;
-  std::function<bool()> ready_;
   bool onThread_;
   // Last: joined before anything it renders with goes. The copies go round through it: filled,
   // handed over, rendered, back to be filled again.
   Worker<std::unique_ptr<Job>> renderer_;
 };
 
-std::optional<std::uint64_t> walk(const PipelineInput& input, WalkReceiver& receiver,
-                                  RunStatus& status) {
-  const Tuning& tuning = input.tuning;
-  std::unique_ptr<DumpSource> bytes;
-  if (input.raw) {
-    bytes = std::make_unique<RawBytes>(input.readers, input.knownBytes, tuning.textBlock, status,
-                                       input.progress);
-  } else {
-    bytes = std::make_unique<TextBytes>(input.readers, tuning, input.knownBytes, status,
-                                        input.progress, input.textSize, input.textEnd);
-  }
-  // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they are
-  // at least half of what the window holds; a block of text adds at most half its size, and a
-  // round of the walk loads a few.
-  const std::uint64_t holds =
-      2 * (tuning.reach + kMostBlocksARound * tuning.textBlock) + 2 * tuning.textBlock;
-  const WalkReach reach{
-      tuning.reach,
-      static_cast<std::size_t>(
-          input.textSize == 0 ? holds : std::min<std::uint64_t>(holds, 4 * input.textSize + 64))};
-  // The searches of many shapes take the second core, which the reader leaves mostly idle.
-  SideThread side;
-  return walkDump(*bytes, receiver, reach, tuning.threads ? &side : nullptr);
-}
-
 }  // namespace
 
-std::optional<std::uint64_t> runWalk(const PipelineInput& input, WalkReceiver& receiver,
-                                     RunStatus& status) {
+Walk::Walk(const PipelineInput& input, RunStatus& status) : input_(input), status_(status) {
+  if (input.raw) {
+    bytes_ = std::make_unique<RawBytes>(input.readers, input.knownBytes, input.tuning.textBlock,
+                                        status, input.progress);
+  } else {
+    auto text = std::make_unique<TextBytes>(input.readers, input.tuning, input.knownBytes, status,
+                                            input.progress, input.textSize, input.textEnd);
+    text_ = text.get();
+    bytes_ = std::move(text);
+  }
+}
+
+Walk::~Walk() = default;
+
+bool Walk::readable() { return text_ == nullptr || text_->readFirst(); }
+
+std::optional<std::uint64_t> Walk::run(WalkReceiver& receiver) {
   std::optional<std::uint64_t> bytes;
   try {
-    bytes = walk(input, receiver, status);
+    const Tuning& tuning = input_.tuning;
+    // The walk needs up to `reach` bytes ahead of where it is, and bytes are dropped once they
+    // are at least half of what the window holds; a block of text adds at most half its size, and
+    // a round of the walk loads a few.
+    const std::uint64_t holds =
+        2 * (tuning.reach + kMostBlocksARound * tuning.textBlock) + 2 * tuning.textBlock;
+    const WalkReach reach{
+        tuning.reach,
+        static_cast<std::size_t>(input_.textSize == 0
+                                     ? holds
+                                     : std::min<std::uint64_t>(holds, 4 * input_.textSize + 64))};
+    // The searches of many shapes take the second core, which the reader leaves mostly idle.
+    SideThread side;
+    bytes = walkDump(*bytes_, receiver, reach, tuning.threads ? &side : nullptr);
   } catch (const std::exception&) {  // out of memory; every thread of the walk is joined by now
-    status.fail(Outcome::NoMemory);
+    status_.fail(Outcome::NoMemory);
   }
   // Whatever stopped the walk has said why; were it ever silent, a walk cut short must still not
   // pass for a whole one.
-  assert(bytes || status.failed());
-  if (!bytes) status.fail(Outcome::ReadError);
+  assert(bytes || status_.failed());
+  if (!bytes) status_.fail(Outcome::ReadError);
   return bytes;
 }
 
+std::optional<std::uint64_t> runWalk(const PipelineInput& input, WalkReceiver& receiver,
+                                     RunStatus& status) {
+  try {
+    Walk walk(input, status);
+    return walk.run(receiver);
+  } catch (const std::exception&) {  // no memory to begin with
+    status.fail(Outcome::NoMemory);
+    return std::nullopt;
+  }
+}
+
 std::unique_ptr<WalkReceiver> makeListingReceiver(const BlockSink& sink, std::size_t blockSize,
-                                                  bool onThread, RunStatus& status,
-                                                  std::function<bool()> ready) {
-  return std::make_unique<ListingOnThread>(sink, blockSize, onThread, status, std::move(ready));
+                                                  bool onThread, RunStatus& status) {
+  return std::make_unique<ListingOnThread>(sink, blockSize, onThread, status);
 }
 
 std::size_t blockSizeFor(std::uint64_t textSize) {

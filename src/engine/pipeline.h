@@ -34,22 +34,42 @@ struct PipelineInput {
   std::uint64_t textEnd = 0;
 };
 
-// Walks the dump and hands the results to `receiver`, until the end or the first failure, which
-// `status` gets: a failed read, running out of memory (NoMemory), or whatever the receiver records.
-// How many bytes the dump has, when it ran to the end. Every thread it starts is joined before it
-// returns, on every path (the receiver's are the receiver's); running out of threads only makes it
-// slower.
+// A walk of the dump, made ready before it runs: whoever runs it may first have its first block
+// read, to know that the dump is readable before making anything of it (the rewrite makes its new
+// file only then). Failures go to `status`: a failed read, running out of memory (NoMemory), or
+// whatever the receiver records. Every thread it starts is joined by the time it is gone, on every
+// path (the receiver's are the receiver's); running out of threads only makes it slower.
+class Walk {
+ public:
+  // Starts reading the text. Throws std::bad_alloc.
+  Walk(const PipelineInput& input, RunStatus& status);
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+  ~Walk();
+
+  // Reads the first block, which the walk then takes: whether the read went well.
+  bool readable();
+
+  // Walks the dump and hands the results to `receiver`, until the end or the first failure. How
+  // many bytes the dump has, when it ran to the end. Once only.
+  std::optional<std::uint64_t> run(WalkReceiver& receiver);
+
+ private:
+  const PipelineInput& input_;
+  RunStatus& status_;
+  std::unique_ptr<DumpSource> bytes_;
+  TextBytes* text_ = nullptr;  // bytes_, when they come from a text
+};
+
+// A walk, made and run at once.
 std::optional<std::uint64_t> runWalk(const PipelineInput& input, WalkReceiver& receiver,
                                      RunStatus& status);
 
 // A receiver that renders the listing into `sink` on a thread of its own while the walk goes on
 // (or, when `onThread` is false or no thread can be had, there and then), in blocks of up to
-// `blockSize`. `ready`, when given, is called once the dump has proved readable and before
-// anything is rendered, and may refuse to go on, having said why to `status`. A sink that refuses a
-// block must have said why to `status` too.
+// `blockSize`. A sink that refuses a block must have said why to `status`.
 std::unique_ptr<WalkReceiver> makeListingReceiver(const BlockSink& sink, std::size_t blockSize,
-                                                  bool onThread, RunStatus& status,
-                                                  std::function<bool()> ready = {});
+                                                  bool onThread, RunStatus& status);
 
 // Output blocks no larger than about what a text of `textSize` characters gives (0 when not
 // known): a byte is six characters or more in the listing, and at least two in the text.

@@ -71,6 +71,8 @@ class TextBytes : public DumpSource {
     if (progress_) progress_(blocks_.textRead(), textSize_);
     return read;
   }
+  // Reads the first block ahead of the walk, which then takes it: whether the read went well.
+  bool readFirst() { return blocks_.readFirst(); }
   bool ended() const override { return blocks_.ended(); }
   std::uint64_t textRead() const override { return blocks_.textRead(); }
   std::shared_ptr<const ReadOnPoint> endPoint() const override { return blocks_.endPoint(); }

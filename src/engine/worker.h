@@ -119,7 +119,10 @@ class Worker {
           return;
         }
         if (handsBack_ && !served_.push(std::move(*job))) return;  // cancelled
-        if (served == Served::Last) break;
+        if (served == Served::Last) {
+          given_.close();  // a job handed over after the last is refused, never left waiting
+          break;
+        }
       }
       served_.close();  // the caller takes what came back, then the end
     } catch (...) {
