@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/dump/dump_layout.h"
+#include "core/dump/layout_text.h"
 #include "core/dump/pair_value.h"
 #include "core/dump/text_kind.h"
 #include "core/listing/listing_format.h"
@@ -140,7 +141,10 @@ std::vector<std::string> linesThatCount(std::string_view text) {
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
+    std::string buffer;
+    // As the reader sees the line: colour dropped, tabs and Unicode spaces as blanks (which the
+    // layout's unit tests hold on their own), so a line indented by U+3000 compares as indented.
+    std::string line(hexnote::layout::plainLine(text.substr(start, end - start), buffer));
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = hexnote::test::withoutTrailingBlanks(line);
@@ -151,8 +155,11 @@ std::vector<std::string> linesThatCount(std::string_view text) {
   return lines;
 }
 
-// Whether a line of the text is `written`, as it stands or with a comment at its end cut off.
-bool sameLine(const std::string& line, const std::string& written) {
+// Whether a line of the text is `written`, as it stands or with a comment at its end cut off; the
+// blanks a line is indented by are no part of it, as a copy may indent each line its own way.
+bool sameLine(std::string line, std::string written) {
+  line.erase(0, line.find_first_not_of(" \t"));
+  written.erase(0, written.find_first_not_of(" \t"));
   if (line == written) return true;
   for (std::size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1)) {
     if (at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t') &&
