@@ -155,7 +155,8 @@ bool offsetWithBlanks(std::string_view line, std::uint64_t& offset) {
 bool isFraming(std::string_view line) {
   std::uint64_t offset = 0;
   // "00000640: 5z00" is a damaged line of bytes, never a title.
-  if (trimLeft(line) == "*" || afterOffsetColon(line) != std::string_view::npos ||
+  if (line.find_first_not_of("0123456789abcdefABCDEFxX, \t") == std::string_view::npos ||
+      trimLeft(line) == "*" || afterOffsetColon(line) != std::string_view::npos ||
       offsetWithBlanks(line, offset) || offsetInBorders(line)) {
     return false;
   }

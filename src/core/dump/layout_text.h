@@ -64,7 +64,8 @@ bool damagedOffset(std::string_view line);
 // Whether a line holds no bytes of a dump: a title, a shell prompt, a Markdown fence, a border.
 // It has no letter or digit at all, or a letter that no pair has (beyond f; the x of a 0x aside),
 // and neither starts like a line of bytes (an offset, a `*`) nor holds several groups of digits,
-// as a damaged line of bytes would.
+// as a damaged line of bytes would; nor is it made of digits, x, commas and blanks alone ("00x42"
+// is a mistyped 0x42, never a title).
 bool isFraming(std::string_view line);
 
 }  // namespace hexnote::layout

@@ -480,6 +480,8 @@ TEST(DumpLayout, TextsThatCannotBeReadAreRefusedWithTheLine) {
        2, "not a line of tshark -x as it writes it"},
       {"a line of no layout", "0x1000: 05 00 6g\n", 1,
        "a line that starts with an offset but fits no dump hexnote reads"},
+      {"a mistyped line after the dump", "00000000: 0500 6865  ..he\n00x42\n", 2,
+       "not a line of xxd -c 4"},
   };
   for (const Case& c : kCases) {
     const TextVerdict verdict = judgeWhole(c.text);
@@ -496,6 +498,7 @@ TEST(DumpLayout, TextsThatCannotBeReadAreRefusedWithTheLine) {
 TEST(DumpLayout, LooseDumpsStayLoose) {
   const char* kTexts[] = {
       "05 00 68 65 6c 6c 6f\n",
+      " 08 41 42 01\n00x42\n",  // od -A n's look, then a line of digits that is no title
       "0x05, 0x00,  # String[5]: \"hello\"\n0x68, 0x65, 0x6c, 0x6c, 0x6f, ",
       "050068656c6c6f0300000061006200630000000000000000000000000000000000\n",
       "0500 6865 6c6c 6f00\n",
