@@ -4,7 +4,7 @@
 
 namespace hexnote {
 
-BackgroundSync::BackgroundSync(Sync sync, RunStatus& status, bool onThread)
+BackgroundSync::BackgroundSync(Sync sync, RunStatus& status)
     : sync_(std::move(sync)),
       status_(status),
       worker_(
@@ -14,7 +14,7 @@ BackgroundSync::BackgroundSync(Sync sync, RunStatus& status, bool onThread)
             return Served::More;
           },
           false) {
-  worker_.start(onThread);
+  worker_.start();
 }
 
 }  // namespace hexnote

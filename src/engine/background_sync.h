@@ -17,11 +17,11 @@ class BackgroundSync {
   // Puts what has been written on disk; false, with errno set, when that failed.
   using Sync = std::function<bool()>;
 
-  // Starts the thread when `onThread`; where no thread can be had, requests are ignored and the
-  // final sync does all the work: slower, as safe. A failed sync goes to `status`: the system may
-  // report a write error only once, to whichever sync comes first, so the final sync alone cannot
-  // be trusted to see it.
-  BackgroundSync(Sync sync, RunStatus& status, bool onThread);
+  // Starts the thread where the run has threads; where no thread can be had, requests are ignored
+  // and the final sync does all the work: slower, as safe. A failed sync goes to `status`: the
+  // system may report a write error only once, to whichever sync comes first, so the final sync
+  // alone cannot be trusted to see it.
+  BackgroundSync(Sync sync, RunStatus& status);
   BackgroundSync(const BackgroundSync&) = delete;
   BackgroundSync& operator=(const BackgroundSync&) = delete;
 

@@ -4,11 +4,11 @@
 
 namespace hexnote {
 
-BackgroundWriter::BackgroundWriter(Write write, RunStatus& status, bool onThread)
+BackgroundWriter::BackgroundWriter(Write write, RunStatus& status)
     : write_(std::move(write)),
       status_(status),
       worker_(1, &status, [this](std::string_view& block) { return writeOne(block); }) {
-  worker_.start(onThread);
+  worker_.start();
 }
 
 Served BackgroundWriter::writeOne(std::string_view block) {

@@ -18,7 +18,7 @@ class BackgroundWriter {
 
   // Starts the thread when `onThread`; where no thread can be had, every block is written there
   // and then. A failed write goes to `status`.
-  BackgroundWriter(Write write, RunStatus& status, bool onThread);
+  BackgroundWriter(Write write, RunStatus& status);
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 

@@ -17,15 +17,14 @@ std::shared_ptr<const StreamPoint> pointAt(DigitStream stream, TextSource& text,
 
 }  // namespace
 
-DigitBlocks::DigitBlocks(DigitStream stream, TextSource& aheadText, RunStatus& status,
-                         bool onThread)
+DigitBlocks::DigitBlocks(DigitStream stream, TextSource& aheadText, RunStatus& status)
     : aheadText_(aheadText),
       status_(status),
       stream_(std::move(stream)),
       reader_(kBlocks, &status,
               [this](std::unique_ptr<Block>& block) { return readInto(*block); }) {
   end_ = pointAt(stream_, aheadText_, std::string(), 0, status_);
-  if (reader_.start(onThread)) {
+  if (reader_.start()) {
     for (int k = 0; k < kBlocks; ++k) reader_.give(std::make_unique<Block>());
   } else {
     spare_ = std::make_unique<Block>();

@@ -18,9 +18,9 @@ namespace hexnote {
 
 class DigitBlocks {
  public:
-  // Starts reading ahead when `onThread` and a thread can be had. What reads on from the end of a
-  // block reads through `aheadText`, the same text as the stream's.
-  DigitBlocks(DigitStream stream, TextSource& aheadText, RunStatus& status, bool onThread);
+  // Starts reading ahead where the run has threads and one can be had. What reads on from the end
+  // of a block reads through `aheadText`, the same text as the stream's.
+  DigitBlocks(DigitStream stream, TextSource& aheadText, RunStatus& status);
   DigitBlocks(const DigitBlocks&) = delete;
   DigitBlocks& operator=(const DigitBlocks&) = delete;
   ~DigitBlocks() { stop(); }

@@ -9,7 +9,7 @@ namespace hexnote {
 
 std::uint64_t DumpSize::middle() {
   // Cutting a short text saves too little to be worth a second thread.
-  if (!onThread_ || textEnd_ < 4 * std::uint64_t{blockSize_}) return kToTheEnd;
+  if (!status_.threads() || textEnd_ < 4 * std::uint64_t{blockSize_}) return kToTheEnd;
   // The first line that starts at the middle or after it, if one starts soon enough.
   constexpr std::size_t kLook = std::size_t{64} << 10;
   const ReadBuffer look(kLook);
@@ -34,13 +34,13 @@ void DumpSize::start() {
   for (std::size_t k = 0; k < stretches_.size(); ++k) {
     heard_[k].stretch = k;
     heard_[k].offset = stretches_[k].offset;
-    if (!onThread_) continue;
+    if (!status_.threads()) continue;
     auto counting = std::make_unique<Worker<std::size_t>>(1, &status_, [this](std::size_t& which) {
       countAll(which);
       return Served::Last;
     });
     // No thread: counted here, as far as each question needs.
-    if (counting->start(true) && counting->give(k)) stretches_[k].counting = std::move(counting);
+    if (counting->start() && counting->give(k)) stretches_[k].counting = std::move(counting);
   }
 }
 

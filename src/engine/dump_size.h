@@ -36,12 +36,11 @@ class DumpSize {
  public:
   // Reads `text` in blocks of `blockSize` characters. `textEnd`, when not 0, is where the text
   // ends, known ahead.
-  DumpSize(TextSource& text, std::size_t blockSize, RunStatus& status, bool onThread,
-           FilterPath path, std::uint64_t textEnd = 0)
+  DumpSize(TextSource& text, std::size_t blockSize, RunStatus& status, FilterPath path,
+           std::uint64_t textEnd = 0)
       : text_(text),
         blockSize_(blockSize),
         status_(status),
-        onThread_(onThread),
         path_(path),
         textEnd_(textEnd),
         fd_(textEnd != 0 && MappedText::available() ? text.descriptor() : -1),
@@ -100,7 +99,6 @@ class DumpSize {
   TextSource& text_;
   std::size_t blockSize_;
   RunStatus& status_;
-  bool onThread_;
   FilterPath path_;
   std::uint64_t textEnd_;
   int fd_;                // the file to map, up to textEnd_; -1 to read the text

@@ -27,7 +27,6 @@ void failWith(AtomicFile::Result result, RunStatus& status) {
 
 void rewrite(const std::string& path, InputFile& file, const PipelineInput& text,
              RunStatus& status) {
-  const bool threads = text.tuning.threads;
   // Declared in this order so that the writer's and the sync's threads are joined before the file
   // they write to is committed or thrown away.
   AtomicFile output;
@@ -48,8 +47,7 @@ void rewrite(const std::string& path, InputFile& file, const PipelineInput& text
   const AtomicFile::Result opened = output.open(path, file.fd());
   failWith(opened, status);
   if (opened != AtomicFile::Result::Done) return;
-  sync =
-      std::make_unique<BackgroundSync>([&output] { return output.syncWritten(); }, status, threads);
+  sync = std::make_unique<BackgroundSync>([&output] { return output.syncWritten(); }, status);
   writer = std::make_unique<BackgroundWriter>(
       [&output, &sync, unsynced = std::size_t{0}](std::string_view block) mutable {
         if (!output.write(block.data(), block.size())) return false;
@@ -61,10 +59,10 @@ void rewrite(const std::string& path, InputFile& file, const PipelineInput& text
         }
         return true;
       },
-      status, threads);
+      status);
   const BlockSink sink = [&writer](std::string_view block) { return writer->write(block); };
   std::unique_ptr<WalkReceiver> listing =
-      makeListingReceiver(sink, blockSizeFor(text.textSize), threads, status);
+      makeListingReceiver(sink, blockSizeFor(text.textSize), status);
   walk.run(*listing);
   listing.reset();
   if (status.failed()) return;

@@ -139,7 +139,7 @@ struct Dump::State {
 
   Result listing(const BlockSink& out, RunStatus& status, const Progress& progress) {
     std::unique_ptr<WalkReceiver> receiver =
-        makeListingReceiver(out, blockSizeFor(facts.textSize), tuning.threads, status);
+        makeListingReceiver(out, blockSizeFor(facts.textSize), status);
     const std::optional<std::uint64_t> bytes = runWalk(text(progress), *receiver, status);
     receiver.reset();  // its thread joined
     return ended(status, bytes);
@@ -285,7 +285,7 @@ Result guarded(const Request& request) {
 Result Dump::listing(const OutputSink& sink, const Progress& progress) {
   if (!opened().ok()) return opened();
   return guarded([&] {
-    RunStatus status;
+    RunStatus status(state_->tuning.threads);
     return state_->listing(recording(sink, status), status, progress);
   });
 }
@@ -293,7 +293,7 @@ Result Dump::listing(const OutputSink& sink, const Progress& progress) {
 Result Dump::listingTo(int fd, const Progress& progress) {
   if (!opened().ok()) return opened();
   return guarded([&] {
-    RunStatus status;
+    RunStatus status(state_->tuning.threads);
     return state_->listing(toDescriptor(fd, status), status, progress);
   });
 }
@@ -301,7 +301,7 @@ Result Dump::listingTo(int fd, const Progress& progress) {
 Result Dump::strings(const StringQuery& query, const OutputSink& sink, const Progress& progress) {
   if (!opened().ok()) return opened();
   return guarded([&] {
-    RunStatus status;
+    RunStatus status(state_->tuning.threads);
     return state_->strings(query, recording(sink, status), status, progress);
   });
 }
@@ -309,7 +309,7 @@ Result Dump::strings(const StringQuery& query, const OutputSink& sink, const Pro
 Result Dump::stringsTo(const StringQuery& query, int fd, const Progress& progress) {
   if (!opened().ok()) return opened();
   return guarded([&] {
-    RunStatus status;
+    RunStatus status(state_->tuning.threads);
     return state_->strings(query, toDescriptor(fd, status), status, progress);
   });
 }
@@ -321,7 +321,7 @@ StringStream Dump::streamStrings(const StringQuery& query) {
     State* state = state_.get();  // stays where it is when the Dump moves
     const bool started = run->start([state, query](RecordSink& sink) {
       return guarded([&] {
-        RunStatus status;
+        RunStatus status(state->tuning.threads);
         return state->strings(query, sink, status, {});
       });
     });
@@ -341,7 +341,7 @@ Result Dump::check(const Progress& progress) {
   if (!opened().ok()) return opened();
   if (state_->facts.binary) return {Outcome::NotText};
   return guarded([&] {
-    RunStatus status;
+    RunStatus status(state_->tuning.threads);
     checkListing(state_->text(progress), *state_->original, status);
     return state_->explained(status.result());
   });
@@ -352,7 +352,7 @@ Result Dump::rewrite(const Progress& progress) {
   if (state_->path.empty()) return {Outcome::CannotOpen};  // not a file: nothing to rewrite
   if (state_->facts.binary) return {Outcome::NotText};
   return guarded([&] {
-    RunStatus status;
+    RunStatus status(state_->tuning.threads);
     rewriteFile(state_->path, state_->file, state_->text(progress), status);
     return state_->explained(status.result());
   });

@@ -31,9 +31,9 @@ void checkListing(const PipelineInput& dump, TextSource& original, RunStatus& st
     }
     return true;
   };
-  // A check writes nothing: one listing block at a time, on the walk's thread.
+  // A check writes nothing: each block of the listing, as it is rendered, against the text's.
   std::unique_ptr<WalkReceiver> listing =
-      makeListingReceiver(matches, blockSizeFor(dump.textSize), false, status);
+      makeListingReceiver(matches, blockSizeFor(dump.textSize), status);
   runWalk(dump, *listing, status);
   listing.reset();
   if (status.failed()) return;

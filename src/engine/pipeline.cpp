@@ -22,10 +22,9 @@ static_assert(Tuning{}.reach == StringFinder::kDefaultReach,
 // that its window can move on meanwhile; the copies come back to be filled again.
 class ListingOnThread : public WalkReceiver {
  public:
-  ListingOnThread(const BlockSink& sink, std::size_t blockSize, bool onThread, RunStatus& status)
+  ListingOnThread(const BlockSink& sink, std::size_t blockSize, RunStatus& status)
       : writer_(sink, blockSize),
         status_(status),
-        onThread_(onThread),
         renderer_(kJobs, &status, [this](std::unique_ptr<Job>& job) {
           return render(*job) ? Served::More : Served::Stop;
         }) {}
@@ -35,7 +34,7 @@ class ListingOnThread : public WalkReceiver {
   bool begin() override {
     // Copies to fill: a few to go round where a thread renders them, one rendered there and then
     // where none can be had.
-    const int copies = renderer_.start(onThread_) ? kJobs : 1;
+    const int copies = renderer_.start() ? kJobs : 1;
     for (int k = 0; k < copies; ++k) renderer_.seed(std::make_unique<Job>());
     return true;
   }
@@ -95,7 +94,6 @@ class ListingOnThread : public WalkReceiver {
 
   ListingWriter writer_;
   RunStatus& status_;
-  bool onThread_;
   // Last: joined before anything it renders with goes. The copies go round through it: filled,
   // handed over, rendered, back to be filled again.
   Worker<std::unique_ptr<Job>> renderer_;
@@ -135,7 +133,7 @@ std::optional<std::uint64_t> Walk::run(WalkReceiver& receiver) {
                                      : std::min<std::uint64_t>(holds, 4 * input_.textSize + 64))};
     // The searches of many shapes take the second core, which the reader leaves mostly idle.
     SideThread side;
-    bytes = walkDump(*bytes_, receiver, reach, tuning.threads ? &side : nullptr);
+    bytes = walkDump(*bytes_, receiver, reach, status_.threads() ? &side : nullptr);
   } catch (const std::exception&) {  // out of memory; every thread of the walk is joined by now
     status_.fail(Outcome::NoMemory);
   }
@@ -158,8 +156,8 @@ std::optional<std::uint64_t> runWalk(const PipelineInput& input, WalkReceiver& r
 }
 
 std::unique_ptr<WalkReceiver> makeListingReceiver(const BlockSink& sink, std::size_t blockSize,
-                                                  bool onThread, RunStatus& status) {
-  return std::make_unique<ListingOnThread>(sink, blockSize, onThread, status);
+                                                  RunStatus& status) {
+  return std::make_unique<ListingOnThread>(sink, blockSize, status);
 }
 
 std::size_t blockSizeFor(std::uint64_t textSize) {

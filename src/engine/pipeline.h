@@ -66,10 +66,10 @@ std::optional<std::uint64_t> runWalk(const PipelineInput& input, WalkReceiver& r
                                      RunStatus& status);
 
 // A receiver that renders the listing into `sink` on a thread of its own while the walk goes on
-// (or, when `onThread` is false or no thread can be had, there and then), in blocks of up to
+// (or, where the run has no threads or none can be had, there and then), in blocks of up to
 // `blockSize`. A sink that refuses a block must have said why to `status`.
 std::unique_ptr<WalkReceiver> makeListingReceiver(const BlockSink& sink, std::size_t blockSize,
-                                                  bool onThread, RunStatus& status);
+                                                  RunStatus& status);
 
 // Output blocks no larger than about what a text of `textSize` characters gives (0 when not
 // known): a byte is six characters or more in the listing, and at least two in the text.

@@ -2,7 +2,8 @@
 // read ahead, the renderer, the writer, the sync, and whatever runs out of memory. The first
 // failure stands; later ones are its consequences (a queue cancelled under a thread, say) and are
 // not recorded. Read once the run's threads are joined, so that how a run ended is decided in one
-// place.
+// place. It also says, once for the whole run, whether its stages may have threads of their own:
+// every stage shares it, so no stage needs telling where it runs.
 #ifndef HEXNOTE_ENGINE_RUN_STATUS_H_
 #define HEXNOTE_ENGINE_RUN_STATUS_H_
 
@@ -16,6 +17,13 @@ namespace hexnote {
 
 class RunStatus {
  public:
+  // `threads`: whether the run's stages start threads of their own, or all run on the caller's.
+  explicit RunStatus(bool threads = true) noexcept : threads_(threads) {}
+  RunStatus(const RunStatus&) = delete;
+  RunStatus& operator=(const RunStatus&) = delete;
+
+  bool threads() const noexcept { return threads_; }
+
   // Records `failure` unless a failure was recorded before. REQUIRES: !failure.ok()
   void fail(Result failure) {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -39,6 +47,7 @@ class RunStatus {
   }
 
  private:
+  const bool threads_;
   mutable std::mutex mutex_;
   std::atomic<bool> failed_{false};
   std::atomic<bool> writing_{false};

@@ -18,7 +18,7 @@ SideThread::SideThread()
 
 bool SideThread::start(std::function<void()> task) {
   if (unavailable_) return false;
-  if (!worker_.onThread() && !worker_.start(true)) {
+  if (!worker_.onThread() && !worker_.start()) {
     unavailable_ = true;
     return false;
   }

@@ -15,7 +15,7 @@ constexpr std::size_t kBatch = 256;
 }  // namespace
 
 bool StringStream::Run::start(Report report) {
-  return worker_.start(true) && worker_.give(std::move(report));
+  return worker_.start() && worker_.give(std::move(report));
 }
 
 namespace {

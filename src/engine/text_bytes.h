@@ -58,9 +58,8 @@ class TextBytes : public DumpSource {
             RunStatus& status, ProgressReport progress = {}, std::uint64_t textSize = 0,
             std::uint64_t textEnd = 0)
       : blocks_(DigitStream(*text.blocks, tuning.textBlock, filterPathOf(tuning.filter)),
-                *text.ahead, status, tuning.threads),
-        size_(*text.size, tuning.countBlock, status, tuning.threads, filterPathOf(tuning.filter),
-              textEnd),
+                *text.ahead, status),
+        size_(*text.size, tuning.countBlock, status, filterPathOf(tuning.filter), textEnd),
         knownBytes_(knownBytes),
         status_(status),
         progress_(std::move(progress)),

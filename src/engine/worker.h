@@ -47,9 +47,10 @@ class Worker {
   Worker& operator=(const Worker&) = delete;
   ~Worker() { cancel(); }
 
-  // Starts the thread when `wanted` and one can be had. Whether the jobs are served on it.
-  bool start(bool wanted) {
-    if (!wanted) return false;
+  // Starts the thread, where the run has threads (a worker with no status always wants one) and
+  // one can be had. Whether the jobs are served on it.
+  bool start() {
+    if (status_ != nullptr && !status_->threads()) return false;
     try {
       thread_ = startWorker([this] { run(); });
     } catch (const std::exception&) {  // no thread: served on the caller's

@@ -22,7 +22,7 @@ TEST(BackgroundSync, AFailedSyncIsTheRunsAndStoppingServesWhatWasAsked) {
           errno = EIO;
           return false;
         },
-        status, true);
+        status);
     sync.request();
     sync.stop();  // whether or not the thread has taken the request yet, it is served
   }

@@ -16,7 +16,7 @@ namespace {
 
 TEST(BackgroundWriter, AFailedWriteIsTheRunsWithItsReason) {
   for (const bool onThread : {true, false}) {
-    RunStatus status;
+    RunStatus status(onThread);
     std::string written;
     int writes = 0;
     BackgroundWriter writer(
@@ -28,7 +28,7 @@ TEST(BackgroundWriter, AFailedWriteIsTheRunsWithItsReason) {
           written.append(block);
           return true;
         },
-        status, onThread);
+        status);
     const std::string blocks[] = {"a", "b", "c", "d", "e"};
     bool going = true;
     for (const std::string& block : blocks) going = going && writer.write(block);

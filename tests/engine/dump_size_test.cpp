@@ -40,8 +40,8 @@ TEST(DumpSize, CountsWhenFirstAskedAndReportsAFailedRead) {
   for (int k = 0; k < 5000; ++k) text += "0x41, 0x42 # two\n";  // 10000 bytes
   for (const bool onThread : {false, true}) {
     CountedText source(text);
-    RunStatus status;
-    DumpSize size(source, 1000, status, onThread, FilterPath::Fastest);
+    RunStatus status(onThread);
+    DumpSize size(source, 1000, status, FilterPath::Fastest);
     EXPECT_EQ(source.reads(), 0);
     const DumpExtent some = size.extentPast(500);
     EXPECT_GT(source.reads(), 0);
@@ -57,8 +57,8 @@ TEST(DumpSize, CountsWhenFirstAskedAndReportsAFailedRead) {
   for (const std::uint64_t failAt : {6000u, 60000u}) {
     for (const bool onThread : {false, true}) {
       test::StringText failing(text, failAt);
-      RunStatus status;
-      DumpSize size(failing, 1000, status, onThread, FilterPath::Fastest, text.size());
+      RunStatus status(onThread);
+      DumpSize size(failing, 1000, status, FilterPath::Fastest, text.size());
       const DumpExtent extent = size.extentPast(9999);
       EXPECT_TRUE(extent.final) << failAt;
       EXPECT_LT(extent.bytes, 9999u) << failAt;
@@ -72,7 +72,7 @@ TEST(DumpSize, StopsWhileCounting) {
   std::string text(std::size_t{8} << 20, 'a');
   test::StringText source(text);
   RunStatus status;
-  DumpSize size(source, 4096, status, true, FilterPath::Fastest);
+  DumpSize size(source, 4096, status, FilterPath::Fastest);
   EXPECT_GT(size.extentPast(10).bytes, 10u);
   size.stop();
   EXPECT_FALSE(status.failed());
@@ -83,8 +83,8 @@ TEST(DumpSize, CountsALastLineWithoutALineFeed) {
   for (const char* text : {"41 42\n43 30", "41 42\n43 3", "41 30", "0x41, 0x30"}) {
     for (const bool onThread : {false, true}) {
       test::StringText source(text);
-      RunStatus status;
-      DumpSize size(source, 3, status, onThread, FilterPath::Fastest);
+      RunStatus status(onThread);
+      DumpSize size(source, 3, status, FilterPath::Fastest);
       const std::uint64_t expected = test::dumpOf(text).byteCount();
       const DumpExtent all = size.extentPast(expected);
       EXPECT_TRUE(all.final) << text;
@@ -105,7 +105,7 @@ TEST(DumpSize, CountsTheSameCutInTwo) {
       const std::uint64_t expected = test::dumpOf(text).byteCount();
       test::StringText source(text);
       RunStatus status;
-      DumpSize size(source, 5, status, true, FilterPath::OneByOne, text.size());
+      DumpSize size(source, 5, status, FilterPath::OneByOne, text.size());
       for (std::uint64_t index = 0; index <= expected; ++index) {
         const DumpExtent extent = size.extentPast(index);
         EXPECT_EQ(extent.bytes > index, index < expected) << text << " " << index;
@@ -126,8 +126,8 @@ TEST(DumpSize, BoundsTheSizeByWhatIsNotCounted) {
   std::string text;
   for (int k = 0; k < 5000; ++k) text += "0x41, 0x42 # two\n";  // 10000 bytes in 85000 characters
   CountedText source(text);
-  RunStatus status;
-  DumpSize size(source, 1000, status, false, FilterPath::Fastest, text.size());
+  RunStatus status(false);
+  DumpSize size(source, 1000, status, FilterPath::Fastest, text.size());
   const DumpExtent far = size.extentPast(42501);
   EXPECT_EQ(source.reads(), 0);
   EXPECT_FALSE(far.final);
@@ -145,7 +145,7 @@ TEST(DumpSize, BoundsTheSizeByWhatIsNotCounted) {
     const std::uint64_t bytes = test::dumpOf(few).byteCount();
     for (std::uint64_t index = 0; index < bytes; ++index) {
       test::StringText one(few);
-      DumpSize counted(one, 1, status, false, FilterPath::OneByOne, std::strlen(few));
+      DumpSize counted(one, 1, status, FilterPath::OneByOne, std::strlen(few));
       EXPECT_GT(counted.extentPast(index).bytes, index) << few << " " << index;
     }
   }
@@ -167,8 +167,8 @@ TEST_F(DumpSizeOfAFile, CountsItMappedAsItReadsAndFailsWhenItIsCutShort) {
   ASSERT_GE(fd, 0);
   FileText file(fd);
   for (const bool onThread : {false, true}) {
-    RunStatus status;
-    DumpSize size(file, 1000, status, onThread, FilterPath::Fastest, text.size());
+    RunStatus status(onThread);
+    DumpSize size(file, 1000, status, FilterPath::Fastest, text.size());
     for (std::uint64_t index = 0; index < expected; index += 997) {
       EXPECT_GT(size.extentPast(index).bytes, index) << index;
     }
@@ -177,8 +177,8 @@ TEST_F(DumpSizeOfAFile, CountsItMappedAsItReadsAndFailsWhenItIsCutShort) {
     EXPECT_EQ(all.bytes, expected);
     EXPECT_FALSE(status.failed());
   }
-  RunStatus status;
-  DumpSize size(file, 1000, status, false, FilterPath::Fastest, text.size());
+  RunStatus status(false);
+  DumpSize size(file, 1000, status, FilterPath::Fastest, text.size());
   EXPECT_GT(size.extentPast(100).bytes, 100u);
   ASSERT_EQ(::ftruncate(fd, 8192), 0);
   EXPECT_TRUE(size.extentPast(expected - 1).final);

@@ -45,7 +45,7 @@ TEST_F(FileRewrite, AFileReplacedBeforeTheNewFileIsMadeIsLeftAsItIs) {
       writeFile(other, "41 42\n");
       fs::rename(other, file);
     });
-    RunStatus status;
+    RunStatus status(onThreads);
     rewriteFile(file.string(), input,
                 test::pipelineOf(TextReaders::of(acting), 22, test::fine(4096, onThreads)), status);
     EXPECT_EQ(status.result().outcome, Outcome::Changed);

@@ -255,7 +255,7 @@ TextReaders readersFor(Seam seam, TextSource& text, TextSource& failing) {
 Outcome rewriteWith(const fs::path& file, Seam seam, TextSource& failing, bool onThreads) {
   InputFile input;
   EXPECT_TRUE(input.open(file.string()));
-  RunStatus status;
+  RunStatus status(onThreads);
   rewriteFile(
       file.string(), input,
       test::pipelineOf(readersFor(seam, input.text(), failing), input.size(), tuningFor(onThreads)),
@@ -357,7 +357,7 @@ TEST(KnownSize, IsNotCountedAgain) {
           listing.append(block);
           return true;
         },
-        1 << 16, true, status);
+        1 << 16, status);
     runWalk(input, *receiver, status);
   }
   EXPECT_EQ(status.result().outcome, Outcome::Done);

@@ -16,13 +16,14 @@ namespace {
 
 TEST(Worker, ServesInOrderAndHandsBackWithOrWithoutAThread) {
   for (const bool wanted : {true, false}) {
+    RunStatus run(wanted);
     std::vector<int> served;
-    Worker<int> worker(2, nullptr, [&served](int& job) {
+    Worker<int> worker(2, &run, [&served](int& job) {
       served.push_back(job);
       job *= 10;
       return job == 50 ? Served::Last : Served::More;
     });
-    EXPECT_EQ(worker.start(wanted), wanted);
+    EXPECT_EQ(worker.start(), wanted);
     worker.seed(-1);  // a blank, straight back
     EXPECT_EQ(worker.back(), -1);
     std::vector<int> back;
@@ -39,8 +40,9 @@ TEST(Worker, ServesInOrderAndHandsBackWithOrWithoutAThread) {
 
 TEST(Worker, AStopEndsEveryWaitAndRefusesWhatComesAfter) {
   for (const bool wanted : {true, false}) {
-    Worker<int> worker(1, nullptr, [](int& job) { return job == 2 ? Served::Stop : Served::More; });
-    worker.start(wanted);
+    RunStatus run(wanted);
+    Worker<int> worker(1, &run, [](int& job) { return job == 2 ? Served::Stop : Served::More; });
+    worker.start();
     ASSERT_TRUE(worker.give(1));
     EXPECT_EQ(worker.back(), 1);
     worker.give(2);               // stops the stage, on the thread or here
@@ -54,7 +56,7 @@ TEST(Worker, AStopEndsEveryWaitAndRefusesWhatComesAfter) {
 TEST(Worker, NoMemoryOnTheThreadIsTheRunsAndEndsTheWait) {
   RunStatus status;
   Worker<int> worker(1, &status, [](int&) -> Served { throw std::bad_alloc(); });
-  ASSERT_TRUE(worker.start(true));
+  ASSERT_TRUE(worker.start());
   worker.give(1);
   EXPECT_FALSE(worker.back());
   worker.cancel();

@@ -77,14 +77,14 @@ inline std::string streamListing(std::string_view text, const Tuning& tuning = {
                                  Outcome* outcome = nullptr, const TextReaders* readers = nullptr) {
   StringText source{std::string(text)};
   std::string listing;
-  RunStatus status;
+  RunStatus status(tuning.threads);
   {
     std::unique_ptr<WalkReceiver> receiver = makeListingReceiver(
         [&listing](std::string_view block) {
           listing.append(block);
           return true;
         },
-        blockSizeFor(text.size()), tuning.threads, status);
+        blockSizeFor(text.size()), status);
     runWalk(pipelineOf(readers ? *readers : TextReaders::of(source), text.size(), tuning),
             *receiver, status);
   }
@@ -100,7 +100,7 @@ inline std::string streamReport(std::string_view text, std::uint32_t minCount,
                                 const std::vector<const StringShape*>& shapes = pairedShapes()) {
   StringText source{std::string(text)};
   std::string report;
-  RunStatus status;
+  RunStatus status(tuning.threads);
   ReportLines lines(report, minCount, 0, shapes, blockSizeFor(text.size()));
   runWalk(pipelineOf(readers ? *readers : TextReaders::of(source), text.size(), tuning),
           lines.report, status);
