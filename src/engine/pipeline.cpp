@@ -39,12 +39,16 @@ class ListingOnThread : public WalkReceiver {
     return true;
   }
 
+  // The walk's strings, for the annotations.
+  bool takesFound() const override { return true; }
+
   bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
-            const std::vector<FoundString>&) override {
+            const std::vector<FoundString>& found) override {
     // Pieces of bounded size keep the copies small. A piece ends only after a plain byte, where no
     // string goes on: every annotation in it then finds its characters in it. A stretch of strings
     // longer than a piece goes whole.
     constexpr std::uint64_t kPiece = std::uint64_t{256} << 10;
+    std::size_t string = 0;  // the first of `found` not handed over yet
     for (std::uint64_t at = from; at < to;) {
       std::uint64_t cut = to;
       if (to - at > kPiece) {
@@ -52,8 +56,11 @@ class ListingOnThread : public WalkReceiver {
         while (cut > at && window.mark(cut - 1) != ByteMark::Plain) --cut;
         if (cut == at) cut = to;
       }
-      if (!hand(window, at, cut)) return false;
+      std::size_t end = string;
+      while (end < found.size() && found[end].offset < cut) ++end;
+      if (!hand(window, at, cut, found, string, end)) return false;
       at = cut;
+      string = end;
     }
     return !status_.failed();
   }
@@ -69,15 +76,20 @@ class ListingOnThread : public WalkReceiver {
     ByteStretch bytes;  // the bytes to render and their neighbours
     std::uint64_t from = 0;
     std::uint64_t to = 0;
+    std::vector<FoundString> strings;  // that start among them
   };
   static constexpr int kJobs = 3;
 
-  bool hand(const DumpWindow& window, std::uint64_t from, std::uint64_t to) {
+  // Hands bytes [from, to) over with strings [first, end) of `found`, which start among them.
+  bool hand(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+            const std::vector<FoundString>& found, std::size_t first, std::size_t end) {
     std::optional<std::unique_ptr<Job>> job = renderer_.back();
     if (!job) return false;  // the renderer has stopped, having said why
     window.copyForListing((*job)->bytes, from, to);
     (*job)->from = from;
     (*job)->to = to;
+    (*job)->strings.assign(found.begin() + static_cast<std::ptrdiff_t>(first),
+                           found.begin() + static_cast<std::ptrdiff_t>(end));
     return renderer_.give(std::move(*job));
   }
 
@@ -85,7 +97,7 @@ class ListingOnThread : public WalkReceiver {
   // the walk, waiting for a copy to fill, is told at once). A sink that refuses text has said why.
   bool render(const Job& job) {
     try {
-      writer_.render(job.bytes, job.from, job.to);
+      writer_.render(job.bytes, job.from, job.to, job.strings);
     } catch (const std::exception&) {
       status_.fail(Outcome::NoMemory);
     }

@@ -1,6 +1,7 @@
 #include "core/listing/listing_format.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -66,16 +67,6 @@ struct SpecialPositions {
 const SpecialPositions& specialPositions() {
   static const SpecialPositions made;
   return made;
-}
-
-// The count stored in the `coding.width` bytes from `first` on.
-std::uint32_t countAt(const ByteStretch& bytes, std::uint64_t first, const CountCoding& coding) {
-  std::uint32_t count = 0;
-  for (std::uint64_t k = 0; k < coding.width; ++k) {
-    const std::uint32_t byte = bytes.value(first + k);
-    count |= coding.bigEndian ? byte << (8 * (coding.width - 1 - k)) : byte << (8 * k);
-  }
-  return count;
 }
 
 // Bytes whose pair is "0x": written as "0x0x" they would read back as two prefixes and lose the
@@ -179,7 +170,8 @@ std::size_t sameMarks(const ByteMark* marks, std::size_t limit, ByteMark mark) {
 }  // namespace
 
 bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to,
-                           BlockBuffer& out, const ReadBeyond& beyond) {
+                           const std::vector<FoundString>& strings, BlockBuffer& out,
+                           const ReadBeyond& beyond) {
   if (from >= to) return true;
   const std::uint64_t count = to - from;
   const char* pairs = nullptr;
@@ -198,6 +190,7 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     position_ = ~std::uint64_t{0};
   }
   const SpecialPositions& special = specialPositions();
+  std::size_t next = 0;  // the first of `strings` that may begin a run still to come
   for (std::uint64_t k = 0; k < count;) {
     const ByteMark mark = marks[k];
     if (mark != previous_) {
@@ -208,13 +201,28 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     } else {
       ++position_;
     }
+    if (position_ == 0 && mark != ByteMark::Plain) {
+      // The string that begins the run, the one annotated: the others in the run go on in it.
+      const std::uint64_t start = from + k;
+      const StringShape* shape = shapeOfMark(mark);
+      while (next < strings.size() &&
+             (strings[next].offset < start ||
+              (strings[next].offset == start && strings[next].shape != shape))) {
+        ++next;
+      }
+      annotated_.reset();
+      if (next < strings.size() && strings[next].offset == start) annotated_ = strings[next];
+    }
     out.advance(static_cast<std::size_t>(putByte(out.cursor(), pairs + 2 * k) - out.cursor()));
     if (position_ < kSpecialSpan && special.at[position_]) {
-      const std::uint64_t i = from + k;
       const StringShape* shape = shapeOfMark(mark);
       if (shape != nullptr && position_ + 1 == shape->countWidth()) {
-        const std::uint32_t stored = countAt(bytes, i - position_, *shape->count);
-        if (!putAnnotation(out, bytes, beyond, stored, i + 1, shape->unitWidth())) return false;
+        // A run of string bytes begins with a string the walk accepted: its record is had since.
+        assert(annotated_ && annotated_->shape == shape);
+        if (annotated_ && !putAnnotation(out, bytes, beyond, annotated_->count, annotated_->first,
+                                         shape->unitWidth())) {
+          return false;
+        }
       } else if (endsLine(position_)) {
         out.put(kLineEnd);
       }

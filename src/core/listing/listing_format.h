@@ -10,10 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/dump/byte_stretch.h"
+#include "core/finder/string_finder.h"
 #include "core/listing/block_buffer.h"
 
 namespace hexnote {
@@ -35,17 +38,20 @@ class ListingFormat {
                                                std::size_t count, char* out)>;
 
   // Renders bytes [from, to) of `bytes`, whose marks are settled, after the bytes rendered before.
-  // `bytes` must also hold the three bytes before `from` (or from 0), and the characters of the
-  // strings whose counts it holds, unless they run on past it. Returns false once the buffer's
-  // sink has refused text.
-  bool render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to, BlockBuffer& out,
-              const ReadBeyond& beyond);
+  // `strings` are the strings the walk accepted that start in [from, to), in order: the marks say
+  // where runs begin and end, and each annotation is the record of the string that begins its run
+  // (its count, where its characters are and how wide they are). `bytes` must also hold the three
+  // bytes before `from` (or from 0), and the characters of the strings whose counts it holds,
+  // unless they run on past it. Returns false once the buffer's sink has refused text.
+  bool render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to,
+              const std::vector<FoundString>& strings, BlockBuffer& out, const ReadBeyond& beyond);
 
  private:
   bool started_ = false;
   ByteMark previous_ = ByteMark::Plain;
-  std::uint64_t position_ = 0;  // of the last byte rendered within its run
-  std::string pairs_;           // the pairs written out from the values, kept for its room
+  std::uint64_t position_ = 0;            // of the last byte rendered within its run
+  std::optional<FoundString> annotated_;  // the string the run of string bytes begins with
+  std::string pairs_;  // the pairs written out from the values, kept for its room
 };
 
 }  // namespace hexnote

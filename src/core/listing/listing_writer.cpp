@@ -4,7 +4,8 @@
 
 namespace hexnote {
 
-bool ListingWriter::render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to) {
+bool ListingWriter::render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to,
+                           const std::vector<FoundString>& strings) {
   // The characters of a string that runs on past the bytes at hand, for its annotation.
   std::unique_ptr<BytesAhead> ahead;
   const ListingFormat::ReadBeyond beyond = [&](std::uint64_t first, std::uint64_t stride,
@@ -13,13 +14,13 @@ bool ListingWriter::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     if (!ahead) ahead = bytes.resume->readOn();
     return ahead->values(first, stride, count, out);
   };
-  return format_.render(bytes, from, to, out_, beyond);
+  return format_.render(bytes, from, to, strings, out_, beyond);
 }
 
 bool ListingReceiver::take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
-                           const std::vector<FoundString>&) {
+                           const std::vector<FoundString>& found) {
   window.copyForListing(stretch_, from, to);
-  return writer_.render(stretch_, from, to);
+  return writer_.render(stretch_, from, to, found);
 }
 
 }  // namespace hexnote

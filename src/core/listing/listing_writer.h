@@ -19,9 +19,10 @@ class ListingWriter {
   // Blocks of up to `blockSize` characters go to `sink`.
   ListingWriter(BlockSink sink, std::size_t blockSize) : out_(std::move(sink), blockSize) {}
 
-  // Renders bytes [from, to) of `bytes` after those rendered before (see ListingFormat::render).
-  // False once the sink has refused text.
-  bool render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to);
+  // Renders bytes [from, to) of `bytes`, which hold the strings `strings`, after those rendered
+  // before (see ListingFormat::render). False once the sink has refused text.
+  bool render(const ByteStretch& bytes, std::uint64_t from, std::uint64_t to,
+              const std::vector<FoundString>& strings);
 
   // Hands on the rest of the listing, then the sink's last call.
   bool finish() { return out_.finish(); }
@@ -36,6 +37,7 @@ class ListingReceiver : public WalkReceiver {
  public:
   ListingReceiver(BlockSink sink, std::size_t blockSize) : writer_(std::move(sink), blockSize) {}
 
+  bool takesFound() const override { return true; }
   bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
             const std::vector<FoundString>& found) override;
   bool finish() override { return writer_.finish(); }
