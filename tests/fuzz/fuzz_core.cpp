@@ -16,12 +16,12 @@
 
 #include "core/dump/digit_filter.h"
 #include "core/finder/walk_loop.h"
-#include "core/listing/listing_writer.h"
 #include "fuzz/require.h"
 #include "reference/reference_dump.h"
 #include "reference/reference_finder.h"
 #include "reference/reference_listing.h"
 #include "support/core_support.h"
+#include "support/listing_receiver.h"
 #include "support/memory_dump.h"
 
 namespace {
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The product's own loop, with the listing rendered on the walk's thread.
   hexnote::test::MemoryDump source(text, blockBytes);
   std::string written;
-  hexnote::ListingReceiver receiver(
+  hexnote::test::ListingReceiver receiver(
       [&written](std::string_view block) {
         written.append(block);
         return true;

@@ -17,10 +17,4 @@ bool ListingWriter::render(const ByteStretch& bytes, std::uint64_t from, std::ui
   return format_.render(bytes, from, to, strings, out_, beyond);
 }
 
-bool ListingReceiver::take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
-                           const std::vector<FoundString>& found) {
-  window.copyForListing(stretch_, from, to);
-  return writer_.render(stretch_, from, to, found);
-}
-
 }  // namespace hexnote

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/dump/byte_stretch.h"
-#include "core/finder/walk_loop.h"
+#include "core/finder/string_finder.h"
 #include "core/listing/block_buffer.h"
 #include "core/listing/listing_format.h"
 
@@ -30,21 +30,6 @@ class ListingWriter {
  private:
   ListingFormat format_;
   BlockBuffer out_;
-};
-
-// The listing rendered on the walk's own thread, as the bytes settle.
-class ListingReceiver : public WalkReceiver {
- public:
-  ListingReceiver(BlockSink sink, std::size_t blockSize) : writer_(std::move(sink), blockSize) {}
-
-  bool takesFound() const override { return true; }
-  bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
-            const std::vector<FoundString>& found) override;
-  bool finish() override { return writer_.finish(); }
-
- private:
-  ListingWriter writer_;
-  ByteStretch stretch_;  // kept for its room
 };
 
 }  // namespace hexnote
