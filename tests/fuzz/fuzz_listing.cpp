@@ -133,10 +133,10 @@ void checkAnnotations(const HexDump& dump, const std::string& listing, const Rep
   require(bytes == dump.byteCount(), "every byte listed");
 }
 
-// The lines of a text as a layout reads them: without a byte-order mark, CR line ends, trailing
-// blanks, and the blank and `#` lines set aside.
+// The lines of a text as a layout reads them: without a byte-order mark (at the start of any
+// line, where files were joined), CR line ends, trailing blanks, and the blank and `#` lines set
+// aside.
 std::vector<std::string> linesThatCount(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -144,7 +144,9 @@ std::vector<std::string> linesThatCount(std::string_view text) {
     std::string buffer;
     // As the reader sees the line: colour dropped, tabs and Unicode spaces as blanks (which the
     // layout's unit tests hold on their own), so a line indented by U+3000 compares as indented.
-    std::string line(hexnote::layout::plainLine(text.substr(start, end - start), buffer));
+    std::string_view raw = text.substr(start, end - start);
+    if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+    std::string line(hexnote::layout::plainLine(raw, buffer));
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line = hexnote::test::withoutTrailingBlanks(line);

@@ -139,7 +139,12 @@ bool LayoutDecoder::takeEndLine(const Line& line, std::uint64_t repeats) {
 
 bool LayoutDecoder::takeRow(std::string_view text) {
   if (ended_) return fail("a line after the end line of " + layout_.describe());
-  if (layout::isStarLine(text)) return takeStar();
+  // Only hexyl draws borders around its * line: "|*" in another tool's dump is damaged, and never
+  // stands for repeated lines.
+  if (layout::isStarLine(text) &&
+      (layout_.kind == LayoutKind::Hexyl || layout::trimLeft(text) == "*")) {
+    return takeStar();
+  }
   Line line;
   if (!layout::readLine(layout_, layout::trimLeft(text), line)) {
     return fail("not a line of " + layout_.describe());

@@ -480,6 +480,10 @@ TEST(DumpLayout, TextsThatCannotBeReadAreRefusedWithTheLine) {
        2, "not a line of tshark -x as it writes it"},
       {"a line of no layout", "0x1000: 05 00 6g\n", 1,
        "a line that starts with an offset but fits no dump hexnote reads"},
+      {"a * line in borders in od's dump",
+       "0000000 0005 6568 6c6c 006f 0000 0000 0000 0000\n"
+       "0000020 0005 6568 6c6c 006f 0000 0000 0000 0000\n|*\n0000464\n",
+       3, "not a line of od -t x2"},
       {"a mistyped line after the dump", "00000000: 0500 6865  ..he\n00x42\n", 2,
        "not a line of xxd -c 4"},
   };
