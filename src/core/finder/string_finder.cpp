@@ -132,10 +132,9 @@ bool StringFinder::done() const { return walk_->done; }
 
 void StringFinder::keepFound() { walk_->keepFound = true; }
 
-std::vector<FoundString> StringFinder::takeFound() {
-  std::vector<FoundString> found;
-  found.swap(walk_->found);
-  return found;
+void StringFinder::takeFound(std::vector<FoundString>& into) {
+  into.clear();
+  into.swap(walk_->found);  // the finder keeps the room of what it had before
 }
 
 std::uint64_t StringFinder::walk() { return walk_->run(); }

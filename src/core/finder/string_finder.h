@@ -56,9 +56,10 @@ class StringFinder {
   // even the second of two back to back (one run of marks) and one whose last bytes a later string
   // takes over. For the caller to take with takeFound(), which it must do as it goes.
   void keepFound();
-  // The strings accepted since the last call. Each was found at a position the walk has passed, so
-  // its count lies in the window until the bytes the walk has settled are dropped.
-  std::vector<FoundString> takeFound();
+  // The strings accepted since the last call, into `into` (what it held is dropped, its room kept
+  // for the next). Each was found at a position the walk has passed, so its count lies in the
+  // window until the bytes the walk has settled are dropped.
+  void takeFound(std::vector<FoundString>& into);
 
   // Walks on as far as the loaded bytes allow. Returns how many leading bytes of the dump have
   // settled marks, which no later step changes: all of them once done().

@@ -99,18 +99,22 @@ class Finders {
   }
 
   // The strings found that start before `settled`, in order; all of them once done(), which is not
-  // asked while the second core searches (`searching`).
-  std::vector<FoundString> takeBefore(std::uint64_t settled, bool searching) {
-    std::vector<FoundString> ready;
+  // asked while the second core searches (`searching`). Good until the next call.
+  const std::vector<FoundString>& takeBefore(std::uint64_t settled, bool searching) {
     const bool all = !searching && done();
     const auto cut = all ? waiting_.end()
                          : std::partition_point(waiting_.begin(), waiting_.end(),
                                                 [settled](const FoundString& string) {
                                                   return string.offset < settled;
                                                 });
-    ready.assign(waiting_.begin(), cut);
-    waiting_.erase(waiting_.begin(), cut);
-    return ready;
+    if (cut == waiting_.end()) {
+      ready_.clear();
+      ready_.swap(waiting_);  // each keeps the other's room
+    } else {
+      ready_.assign(waiting_.begin(), cut);
+      waiting_.erase(waiting_.begin(), cut);
+    }
+    return ready_;
   }
 
  private:
@@ -128,11 +132,14 @@ class Finders {
     found_.clear();
     ends_.clear();
     if (paired_) {
-      for (const FoundString& string : paired_->takeFound()) {
+      paired_->takeFound(pairedFound_);
+      for (const FoundString& string : pairedFound_) {
         if (kept(string)) found_.push_back(string);
       }
       // Narrow and wide strings that start at one byte go in the order asked for.
-      std::sort(found_.begin(), found_.end(), before);
+      if (!std::is_sorted(found_.begin(), found_.end(), before)) {
+        std::sort(found_.begin(), found_.end(), before);
+      }
       ends_.push_back(found_.size());
     }
     if (beside_) beside_->takeFound(found_, ends_, kept);
@@ -156,8 +163,11 @@ class Finders {
     }
     const std::size_t had = waiting_.size();
     waiting_.insert(waiting_.end(), found_.begin(), found_.end());
-    std::inplace_merge(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(had),
-                       waiting_.end(), before);
+    // Mostly they all come after those waiting: then they are in order already.
+    if (had > 0 && had < waiting_.size() && before(waiting_[had], waiting_[had - 1])) {
+      std::inplace_merge(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(had),
+                         waiting_.end(), before);
+    }
   }
 
   // The place of a string's shape among those asked for; past them for a shape not asked for.
@@ -172,8 +182,10 @@ class Finders {
   std::unique_ptr<ShapeFinder> others_;  // searched on this thread
   std::unique_ptr<ShapeFinder> beside_;  // searched beside it, or here when it cannot be
   std::vector<FoundString> waiting_;
-  std::vector<FoundString> found_, merged_;  // what gather() puts in order, kept for their room
-  std::vector<std::size_t> ends_;            // where each run of found_ ends
+  std::vector<FoundString> ready_;  // what takeBefore() gave last
+  // What gather() takes and puts in order, kept for their room.
+  std::vector<FoundString> pairedFound_, found_, merged_;
+  std::vector<std::size_t> ends_;  // where each run of found_ ends
 };
 
 }  // namespace

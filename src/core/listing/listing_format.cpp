@@ -203,13 +203,9 @@ bool ListingFormat::render(const ByteStretch& bytes, std::uint64_t from, std::ui
     }
     if (position_ == 0 && mark != ByteMark::Plain) {
       // The string that begins the run, the one annotated: the others in the run go on in it.
+      // (The walk accepts one string at a byte, the one whose shape the mark is.)
       const std::uint64_t start = from + k;
-      const StringShape* shape = shapeOfMark(mark);
-      while (next < strings.size() &&
-             (strings[next].offset < start ||
-              (strings[next].offset == start && strings[next].shape != shape))) {
-        ++next;
-      }
+      while (next < strings.size() && strings[next].offset < start) ++next;
       annotated_.reset();
       if (next < strings.size() && strings[next].offset == start) annotated_ = strings[next];
     }
