@@ -665,10 +665,16 @@ case_metadata() {
 # anything, so these run as an unprivileged user when the tests run as root.
 case_permissions() {
   as_user=()
+  local runs=$tool
   if [ "$(id -u)" = 0 ]; then
     if command -v setpriv >/dev/null; then
       as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
       chmod 755 "$work"
+      # The other user runs a copy of the program: the build may be in a folder only its owner
+      # can enter (as mktemp -d and a Debian home directory make them).
+      mkdir -m 755 "$work/program" && cp "$tool" "$work/program/hexnote" &&
+        chmod 755 "$work/program/hexnote"
+      runs=$work/program/hexnote
     else
       as_user=(skip)
     fi
@@ -677,7 +683,7 @@ case_permissions() {
     cp "$fixtures/example.txt" "$work/readonly.txt"
     chmod 444 "$work/readonly.txt"
     [ "$(id -u)" = 0 ] && chmod 777 "$work"
-    expect "read-only file" 1 "Unable to write file." -- "${as_user[@]}" "$tool" readonly.txt
+    expect "read-only file" 1 "Unable to write file." -- "${as_user[@]}" "$runs" readonly.txt
     same_file "read-only file" "$work/readonly.txt" "$fixtures/example.txt"
 
     mkdir "$work/locked"
@@ -685,7 +691,7 @@ case_permissions() {
     [ "$(id -u)" = 0 ] && chown 65534:65534 "$work/locked/dump.txt"
     chmod 666 "$work/locked/dump.txt"
     chmod 555 "$work/locked"
-    expect "read-only folder" 1 "Unable to write file." -- "${as_user[@]}" "$tool" locked/dump.txt
+    expect "read-only folder" 1 "Unable to write file." -- "${as_user[@]}" "$runs" locked/dump.txt
     same_file "read-only folder" "$work/locked/dump.txt" "$fixtures/example.txt"
     chmod 755 "$work/locked"
     chmod 700 "$work"
@@ -697,7 +703,7 @@ case_permissions() {
     cp "$fixtures/example.txt" "$work/sticky/theirs.txt"
     [ "$(id -u)" = 0 ] && chown 1:1 "$work/sticky/theirs.txt"
     chmod 666 "$work/sticky/theirs.txt"
-    expect "sticky folder" 1 "Unable to write file." -- "${as_user[@]}" "$tool" sticky/theirs.txt
+    expect "sticky folder" 1 "Unable to write file." -- "${as_user[@]}" "$runs" sticky/theirs.txt
     same_file "sticky folder" "$work/sticky/theirs.txt" "$fixtures/example.txt"
     chmod 700 "$work"
 
@@ -705,7 +711,7 @@ case_permissions() {
     cp "$fixtures/example.txt" "$work/secret.txt"
     chmod 000 "$work/secret.txt"
     chmod 777 "$work"
-    expect "unreadable file" 1 "Unable to open file." -- "${as_user[@]}" "$tool" secret.txt
+    expect "unreadable file" 1 "Unable to open file." -- "${as_user[@]}" "$runs" secret.txt
     chmod 700 "$work"
   else
     echo "skipped: permission cases need setpriv when run as root"

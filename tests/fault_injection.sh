@@ -392,22 +392,26 @@ if [ "$(id -u)" = 0 ]; then
   if command -v setpriv >/dev/null; then
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     chmod 755 "$work"
+    # The other user runs a copy of the program: the build may be in a folder only its owner can
+    # enter (as mktemp -d and a Debian home directory make them).
+    mkdir -m 755 program && cp "$tool" program/hexnote && chmod 755 program/hexnote
+    user_tool=$work/program/hexnote
     mkdir -m 777 users
     cp small.orig users/setid.txt && chown 65534:65534 users/setid.txt && chmod 6775 users/setid.txt
-    "${as_user[@]}" "$tool" users/setid.txt && cmp -s users/setid.txt small.new && ok ||
+    "${as_user[@]}" "$user_tool" users/setid.txt && cmp -s users/setid.txt small.new && ok ||
       bad "set-ID bits: the rewrite failed"
     [ "$(stat -c '%a %U:%G' users/setid.txt)" = "6775 nobody:nogroup" ] && ok ||
       bad "set-ID bits: $(stat -c '%a %U:%G' users/setid.txt)"
 
     cp small.orig users/group.txt && chown 65534:0 users/group.txt && chmod 2775 users/group.txt
-    "${as_user[@]}" "$tool" users/group.txt && cmp -s users/group.txt small.new && ok ||
+    "${as_user[@]}" "$user_tool" users/group.txt && cmp -s users/group.txt small.new && ok ||
       bad "a group not kept: the rewrite failed"
     [ "$(stat -c '%a %U:%G' users/group.txt)" = "755 nobody:nogroup" ] && ok ||
       bad "a group not kept: $(stat -c '%a %U:%G' users/group.txt), wanted 755 nobody:nogroup"
 
     cp small.orig users/theirs.txt && chown 1:1 users/theirs.txt && chmod 666 users/theirs.txt
     check "another user's file" 1 "Unable to write file." users/theirs.txt small.orig small.orig -- \
-      "${as_user[@]}" "$tool" users/theirs.txt
+      "${as_user[@]}" "$user_tool" users/theirs.txt
     [ "$(stat -c '%u:%g' users/theirs.txt)" = 1:1 ] && ok || bad "another user's file: owner changed"
     [ "$(leftovers "$work")" = 0 ] && ok || bad "ordinary user: a file left"
 
@@ -418,12 +422,12 @@ if [ "$(id -u)" = 0 ]; then
     for limit in 1 2 3; do
       cp small.orig users/threads.txt && chown 65534:65534 users/threads.txt
       check "ulimit -u $limit" 0 "" users/threads.txt small.new small.new -- \
-        "${limited[@]}" bash -c "ulimit -u $limit && exec '$tool' users/threads.txt"
+        "${limited[@]}" bash -c "ulimit -u $limit && exec '$user_tool' users/threads.txt"
       cmp -s users/threads.txt small.new || bad "ulimit -u $limit: not rewritten"
-      "${limited[@]}" bash -c "ulimit -u $limit && exec '$tool' --check users/threads.txt" &&
+      "${limited[@]}" bash -c "ulimit -u $limit && exec '$user_tool' --check users/threads.txt" &&
         ok || bad "ulimit -u $limit: --check"
     done
-    rm -rf users
+    rm -rf users program
     chmod 700 "$work"
   fi
 else
