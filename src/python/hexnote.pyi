@@ -1,13 +1,17 @@
 """Finds the length-prefixed strings in binary data, exactly, and writes the normalised listing of
 a text hex dump, as the hexnote command does."""
 
+import array
+import mmap
 import os
 from typing import BinaryIO, Iterator, NamedTuple, Sequence, TextIO, Union
 
 __version__: str
 
-# bytes-like: binary data; str: the text of a dump; os.PathLike: a file, read as the command reads it.
-Source = Union[bytes, bytearray, memoryview, str, "os.PathLike[str]", "os.PathLike[bytes]"]
+# An object with the buffer protocol: binary data; str: the text of a dump (one line that names a
+# file is refused); os.PathLike: a file, read as the command reads it.
+Source = Union[bytes, bytearray, memoryview, "mmap.mmap", "array.array[int]", str, "os.PathLike[str]",
+               "os.PathLike[bytes]"]
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 class String(NamedTuple):
@@ -26,6 +30,9 @@ class StringIterator(Iterator[String]):
     def __next__(self) -> String: ...
     def close(self) -> None:
         """Stops the search; the iteration ends. Dropping the iterator does the same."""
+    def __enter__(self) -> "StringIterator": ...
+    def __exit__(self, *exc: object) -> bool:
+        """Stops the search, as close() does."""
 
 class Error(Exception):
     """A dump could not be read or written, for a reason the system did not give."""

@@ -1,7 +1,7 @@
 // The Python module `hexnote`: the bindings of the engine's front door, and nothing beside them.
-// What an argument means is told by its type: bytes-like objects are binary data, a str is the text
-// of a dump, an os.PathLike is a file read as the command line reads it. The GIL is released while
-// the engine works; every failure is an exception, never a crash.
+// What an argument means is told by its type: an object with the buffer protocol is binary data, a
+// str is the text of a dump, an os.PathLike is a file read as the command line reads it. The GIL is
+// released while the engine works; every failure is an exception, never a crash.
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
@@ -45,8 +45,14 @@ class Source {
  public:
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
-  ~Source() {
+  ~Source() { release(); }
+
+  // Gives the caller's buffer back (a mapping may be closed, a bytearray resized), once the engine
+  // reads it no more.
+  void release() {
     if (view_) PyBuffer_Release(&*view_);
+    view_.reset();
+    data_ = {};
   }
 
   // The source as its type tells: binary data, the text of a dump, or a file (`files` says how a
@@ -54,7 +60,9 @@ class Source {
   static std::unique_ptr<Source> of(const py::handle& object, ReadAs files, bool textIsPath) {
     auto source = std::unique_ptr<Source>(new Source(object));
     PyObject* raw = object.ptr();
-    if (!textIsPath && (PyBytes_Check(raw) || PyByteArray_Check(raw) || PyMemoryView_Check(raw))) {
+    // bytes, bytearray, memoryview, mmap, array.array, numpy arrays: their bytes, as they lie in
+    // memory (held exported meanwhile, so that nobody resizes or closes them under the engine).
+    if (!textIsPath && PyObject_CheckBuffer(raw)) {
       Py_buffer view;
       if (PyObject_GetBuffer(raw, &view, PyBUF_SIMPLE) != 0) throw py::error_already_set();
       source->view_ = view;
@@ -69,6 +77,16 @@ class Source {
       const char* text = PyUnicode_AsUTF8AndSize(raw, &size);  // kept by the str
       if (text == nullptr) throw py::error_already_set();
       source->data_ = std::string_view(text, static_cast<std::size_t>(size));
+      // One line that names a file is far more likely meant as that file than as a dump: say so,
+      // rather than read its name's letters as pairs.
+      constexpr std::size_t kLongestName = 4096;
+      if (source->data_.size() <= kLongestName &&
+          source->data_.find('\n') == std::string_view::npos &&
+          py::module_::import("os").attr("path").attr("isfile")(object).cast<bool>()) {
+        const std::string shown = py::repr(object).cast<std::string>();
+        throw py::value_error(shown + " names a file, and a str is the text of a dump: pass " +
+                              "pathlib.Path(" + shown + ") to read the file");
+      }
       source->as_ = ReadAs::Dump;
       source->name_ = "<str>";
       return source;
@@ -79,8 +97,8 @@ class Source {
       throw py::type_error(
           textIsPath ? "expected a path: a str or an os.PathLike, not " +
                            std::string(Py_TYPE(raw)->tp_name)
-                     : "expected bytes-like binary data, a str holding a dump, or an os.PathLike, "
-                       "not " +
+                     : "expected binary data (an object with the buffer protocol), a str holding "
+                       "a dump, or an os.PathLike, not " +
                            std::string(Py_TYPE(raw)->tp_name));
     }
     const py::bytes path = os.attr("fsencode")(object);
@@ -165,8 +183,12 @@ Dump opened(const Source& source) {
 // The query `min` and `shape` ask for.
 StringQuery queryOf(const py::object& min, const py::object& shape) {
   StringQuery query;
-  const long long count = min.cast<long long>();
-  if (count < 1 || count > 4294967295LL) {
+  if (!PyLong_Check(min.ptr())) {
+    throw py::type_error("min must be an int, not " + std::string(Py_TYPE(min.ptr())->tp_name));
+  }
+  int overflow = 0;
+  const long long count = PyLong_AsLongLongAndOverflow(min.ptr(), &overflow);
+  if (overflow != 0 || count < 1 || count > 4294967295LL) {
     throw py::value_error("min must be a whole number from 1 to 4294967295");
   }
   query.minCount = static_cast<std::uint32_t>(count);
@@ -218,9 +240,12 @@ class StringIterator {
 
   void close() {
     closed_ = true;
-    const py::gil_scoped_release release;
-    const std::lock_guard<std::mutex> lock(busy_);
-    stream_.close();
+    {
+      const py::gil_scoped_release release;
+      const std::lock_guard<std::mutex> lock(busy_);
+      stream_.close();  // its thread joined: nothing reads the source now
+    }
+    source_->release();
   }
 
  private:
@@ -350,8 +375,10 @@ PYBIND11_MODULE(hexnote, module) {
 normalised listing of a text hex dump, as the hexnote command does.
 
 What an argument means is told by its type:
-  bytes, bytearray, memoryview  binary data: the bytes themselves
-  str                           the text of a hex dump, in any layout the command reads
+  bytes, bytearray, memoryview, mmap, array, numpy arrays (the buffer protocol)
+                                binary data: the bytes themselves, as they lie in memory
+  str                           the text of a hex dump, in any layout the command reads (one
+                                line that names a file is refused: pass a pathlib.Path)
   os.PathLike (pathlib.Path)    a file, read as the command line reads it: a text hex dump in
                                 any layout it reads, or, when its first 64 KiB hold a NUL byte,
                                 binary data
@@ -400,7 +427,16 @@ otherwise hexnote.Error or one of its subclasses, NotADump, LayoutError and File
       .def("__iter__", [](py::object self) { return self; })
       .def("__next__", &hexnote::StringIterator::next)
       .def("close", &hexnote::StringIterator::close,
-           "Stops the search; the iteration ends. Dropping the iterator does the same.");
+           "Stops the search; the iteration ends. Dropping the iterator does the same.")
+      .def("__enter__", [](py::object self) { return self; })
+      .def(
+          "__exit__",
+          [](hexnote::StringIterator& self, const py::object&, const py::object&,
+             const py::object&) {
+            self.close();
+            return false;
+          },
+          "Stops the search, as close() does: `with hexnote.strings(...) as found:`.");
 
   module.def(
       "strings",
@@ -415,8 +451,8 @@ otherwise hexnote.Error or one of its subclasses, NotADump, LayoutError and File
 their offsets, lazily: a file of any size is read in bounded memory, and leaving the loop early
 stops the work.
 
-`source` is binary data (bytes, bytearray, memoryview), the text of a dump (str), or a file
-(os.PathLike). `shape` names the string shapes to search, as --shape does: a sequence of names
+`source` is binary data (any object with the buffer protocol), the text of a dump (str), or a
+file (os.PathLike). Used in a `with` statement, the iterator stops the search on leaving it. `shape` names the string shapes to search, as --shape does: a sequence of names
 such as "narrow", "wide", "u16be:utf8" or "uleb128:utf8", or "all".)");
   module.def("listing", &hexnote::listing, py::arg("source"),
              R"(Returns the listing of `source` (binary data, the text of a dump, or a file) as a

@@ -7,7 +7,9 @@ Run by ctest with PYTHONPATH at the built module, HEXNOTE_TOOL the program, HEXN
 tests' fixtures and HEXNOTE_PAUSE_LIBRARY the library that pauses a run at a moment the test holds.
 """
 
+import array
 import io
+import mmap
 import os
 import pathlib
 import random
@@ -111,7 +113,22 @@ def test_binaries_are_read_as_their_bytes(tmp_path):
         expected = tool("--strings=1", "--shape=u8:ascii,u16le:utf8,narrow,wide", str(binary))[0]
         shapes = ("u8:ascii", "u16le:utf8", "narrow", "wide")
         assert report(hexnote.strings(binary, min=1, shape=shapes)) == expected, binary
-        assert report(hexnote.strings(binary.read_bytes(), min=1, shape=shapes)) == expected, binary
+        # Whatever holds the bytes, through the buffer protocol: the bytes as they lie in memory.
+        data = binary.read_bytes()
+        words = array.array("H")
+        words.frombytes(data[:len(data) // 2 * 2])
+        with open(binary, "rb") as file, mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
+            for source in (data, mapped, memoryview(data)[:len(data)], array.array("B", data)):
+                assert report(hexnote.strings(source, min=1, shape=shapes)) == expected, (binary, source)
+            # Exported while the search runs: the mapping cannot be closed under it, and is given
+            # back once the search is stopped.
+            found = hexnote.strings(mapped, min=1)
+            with pytest.raises(BufferError):
+                mapped.close()
+            found.close()
+            with pytest.raises(StopIteration):
+                next(found)
+        assert hexnote.listing(words) == hexnote.listing(data[:len(data) // 2 * 2]), binary
         assert hexnote.listing(binary).encode() == tool("--stdout", str(binary))[0], binary
 
 
@@ -203,7 +220,21 @@ def test_each_error_is_its_exception(tmp_path):
     with pytest.raises(ValueError):
         hexnote.strings("41", min=0)
     with pytest.raises(ValueError):
+        hexnote.strings("41", min=1 << 64)
+    for wrong in (2.5, "4", None):
+        with pytest.raises(TypeError, match="min must be an int"):
+            hexnote.strings("41", min=wrong)
+    with pytest.raises(ValueError):
         hexnote.strings("41", shape=("u24:ascii",))
+
+    # A str is the text of a dump; one line that names a file is far more likely meant as the file,
+    # and is refused with the way to read it.
+    (tmp_path / "save.txt").write_text("05 00 68 65 6c 6c 6f\n")
+    for request in (hexnote.listing, hexnote.strings):
+        with pytest.raises(ValueError, match=r"pass pathlib\.Path\("):
+            request(str(tmp_path / "save.txt"))
+    assert [s.text for s in hexnote.strings(tmp_path / "save.txt")] == ["hello"]
+    assert hexnote.check(str(tmp_path / "save.txt")) is False  # check() and annotate() take paths
 
 
 def paused_python(tmp_path, at, script):
@@ -284,6 +315,12 @@ def test_leaving_the_loop_stops_the_work(tmp_path):
         if count == 1000:
             break
     assert thread_count() == threads  # the iterator left behind was dropped, its thread joined
+    with hexnote.strings(text, min=1) as kept:  # kept alive, and stopped on leaving the block
+        assert next(kept) == first
+        assert thread_count() > threads
+    assert thread_count() == threads
+    with pytest.raises(StopIteration):
+        next(kept)
 
 
 def test_a_gigabyte_of_strings_in_flat_memory(tmp_path):
