@@ -244,7 +244,9 @@ void checkLayout(std::string_view text, const std::string& listing, const HexDum
         const std::size_t digits = line.find_first_not_of("0123456789abcdefx", from);
         if (digits == std::string::npos) continue;
         const std::string offset = line.substr(from, digits - from);
-        if (offset.size() < 4 ||
+        // No offset of the tools has more than sixteen digits.
+        const std::size_t digitsOnly = offset.size() - (offset.compare(0, 2, "0x") == 0 ? 2 : 0);
+        if (offset.size() < 4 || digitsOnly > 16 || offset.find('x', 2) != std::string::npos ||
             (layout.kind == hexnote::LayoutKind::Tcpdump && offset.compare(0, 2, "0x") != 0)) {
           continue;
         }

@@ -135,6 +135,22 @@ struct Reading {
   }
 };
 
+// How many of the `leading` lines before the dump a layout sets aside: all of them, but from the
+// first that is only another layout's column heading (Format-Hex's "00 01 02 ... 0F" before od's
+// bytes is a line of bytes, to be read or refused, never skipped).
+std::size_t leadingOf(const Layout& layout, const std::vector<std::string_view>& lines,
+                      std::size_t leading) {
+  const auto own = layout::entryOf(layout.kind).heading;
+  std::string blanks;
+  for (std::size_t k = 0; k < leading; ++k) {
+    const std::string_view line =
+        layout::trimRight(layout::plainLine(layout::withoutMarks(lines[k]), blanks));
+    if (layout::setAside(line) || !layout::isHeading(line)) continue;
+    if (own == nullptr || !own(layout::trimLeft(line))) return k;
+  }
+  return leading;
+}
+
 // The candidates that read the head whole; of the others, `verdict` keeps what went furthest.
 std::vector<Reading> readWhole(const std::vector<std::string_view>& lines, bool whole,
                                std::uint64_t linesBefore, std::size_t leading, std::size_t first,
@@ -143,7 +159,7 @@ std::vector<Reading> readWhole(const std::vector<std::string_view>& lines, bool 
   std::vector<Reading> readings;
   std::uint64_t furthest = 0;
   for (Layout candidate : candidates) {
-    candidate.leadingLines = linesBefore + leading;
+    candidate.leadingLines = linesBefore + leadingOf(candidate, lines, leading);
     LayoutDecoder decoder(candidate, linesBefore);
     std::string pairs;
     bool fits = true;

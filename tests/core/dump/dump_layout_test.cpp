@@ -503,6 +503,9 @@ TEST(DumpLayout, LooseDumpsStayLoose) {
   const char* kTexts[] = {
       "05 00 68 65 6c 6c 6f\n",
       " 08 41 42 01\n00x42\n",  // od -A n's look, then a line of digits that is no title
+      // Format-Hex's column heading before od -A n's bytes: a line of bytes, never skipped.
+      "  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"
+      " 00 00 00 00 15 00 00 00 00 00 00 00 00 00 00 00\n 00 ff\n",
       "0x05, 0x00,  # String[5]: \"hello\"\n0x68, 0x65, 0x6c, 0x6c, 0x6f, ",
       "050068656c6c6f0300000061006200630000000000000000000000000000000000\n",
       "0500 6865 6c6c 6f00\n",
