@@ -12,6 +12,7 @@
 #include "engine/file_rewrite.h"
 #include "engine/input_text.h"
 #include "engine/listing_check.h"
+#include "engine/listing_stream.h"
 #include "engine/pipeline.h"
 #include "engine/run_status.h"
 #include "engine/string_stream.h"
@@ -314,27 +315,51 @@ Result Dump::stringsTo(const StringQuery& query, int fd, const Progress& progres
   });
 }
 
-StringStream Dump::streamStrings(const StringQuery& query) {
+template <typename Stream, typename Start>
+Stream Dump::streamed(const Start& start) {
+  using Run = typename Stream::Run;
   try {
-    if (!opened().ok()) return StringStream(std::make_unique<StringStream::Run>(opened()));
-    auto run = std::make_unique<StringStream::Run>();
-    State* state = state_.get();  // stays where it is when the Dump moves
-    const bool started = run->start([state, query](RecordSink& sink) {
+    if (!opened().ok()) return Stream(std::make_unique<Run>(opened()));
+    auto run = std::make_unique<Run>();
+    if (!start(*run, state_.get()))  // the state stays where it is when the Dump moves
+      run = std::make_unique<Run>(Result(Outcome::NoMemory));  // no thread
+    return Stream(std::move(run));
+  } catch (const std::exception&) {  // no memory
+    try {
+      return Stream(std::make_unique<Run>(Result(Outcome::NoMemory)));
+    } catch (const std::exception&) {
+      return Stream(nullptr);
+    }
+  }
+}
+
+StringStream Dump::streamStrings(const StringQuery& query) {
+  return streamed<StringStream>([&query](StringStream::Run& run, State* state) {
+    return run.start([state, query](RecordSink& sink) {
       return guarded([&] {
         RunStatus status(state->tuning.threads);
         return state->strings(query, sink, status, {});
       });
     });
-    if (!started)
-      run = std::make_unique<StringStream::Run>(Result(Outcome::NoMemory));  // no thread
-    return StringStream(std::move(run));
-  } catch (const std::exception&) {  // no memory
-    try {
-      return StringStream(std::make_unique<StringStream::Run>(Result(Outcome::NoMemory)));
-    } catch (const std::exception&) {
-      return StringStream(nullptr);
-    }
-  }
+  });
+}
+
+ListingStream Dump::streamListing() {
+  return streamed<ListingStream>([](ListingStream::Run& run, State* state) {
+    WorkQueue<std::string>& spares = run.spares;
+    return run.blocks.start([state, &spares](WorkQueue<std::string>& queue) {
+      return guarded([&] {
+        RunStatus status(state->tuning.threads);
+        const OutputSink copied = [&queue, &spares](std::string_view block) {
+          if (block.empty()) return true;
+          std::string copy = spares.tryPop().value_or(std::string());
+          copy.assign(block);
+          return queue.push(std::move(copy));
+        };
+        return state->listing(recording(copied, status), status, {});
+      });
+    });
+  });
 }
 
 Result Dump::check(const Progress& progress) {

@@ -88,6 +88,7 @@ struct BytePlace {
 std::vector<BytePlace> bytePlaces(std::string_view line);
 
 class StringStream;
+class ListingStream;
 
 class Dump {
  public:
@@ -124,6 +125,8 @@ class Dump {
   // The strings of the report one at a time, as the caller takes them (see StringStream). The
   // Dump must outlive the stream, and make no other request while it runs.
   StringStream streamStrings(const StringQuery& query);
+  // The listing a block at a time, as the caller takes them (see ListingStream); the same terms.
+  ListingStream streamListing();
   // Whether the dump is its own listing already: Done, or Differs (found at the first character
   // that differs). Binary data is never a listing: NotText.
   Result check(const Progress& progress = {});
@@ -137,6 +140,9 @@ class Dump {
   // A Dump opened by `open`, or, out of memory, one whose every request says so.
   template <typename Open>
   static Dump made(const Tuning& tuning, const Open& open);
+  // A stream whose run `start` started, or one that ended at once saying why it could not start.
+  template <typename Stream, typename Start>
+  Stream streamed(const Start& start);
 
   std::unique_ptr<State> state_;  // null when there was no memory to open with
 };
@@ -153,6 +159,8 @@ class StringStream {
   // Waits for the next string: false at the end of the report, or once it failed or was closed;
   // result() then tells which.
   bool next(StringRecord& found);
+  // How many strings next() gives without waiting: those already handed over.
+  std::size_t ready() const;
   // How the report ended: Done once it was read to its end; the failure otherwise. REQUIRES:
   // next() gave false
   Result result() const;
@@ -163,6 +171,32 @@ class StringStream {
   friend class Dump;
   struct Run;
   explicit StringStream(std::unique_ptr<Run> run);
+  std::unique_ptr<Run> run_;
+};
+
+// The listing of a dump as the caller asks for it, a block at a time: the listing is made on the
+// engine's threads, a few blocks ahead of the caller, so that the caller's own work on a block (a
+// write to a file of its own) goes on beside the making of the next, in bounded memory; closing
+// the stream, or dropping it, stops the work and joins the threads.
+class ListingStream {
+ public:
+  ListingStream(ListingStream&&) noexcept;
+  ListingStream& operator=(ListingStream&&) noexcept;
+  ~ListingStream();
+
+  // Waits for the next block of the listing, never empty: false at the end of the listing, or once
+  // it failed or was closed; result() then tells which.
+  bool next(std::string& block);
+  // How the listing ended: Done once it was read to its end; the failure otherwise. REQUIRES:
+  // next() gave false
+  Result result() const;
+  // Stops the listing where it is, and waits for its threads.
+  void close();
+
+ private:
+  friend class Dump;
+  struct Run;
+  explicit ListingStream(std::unique_ptr<Run> run);
   std::unique_ptr<Run> run_;
 };
 

@@ -1,6 +1,5 @@
 #include "engine/string_stream.h"
 
-#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,14 +10,6 @@ namespace {
 // Strings handed over at once: enough to keep the hand-overs few, few enough to keep memory
 // bounded (the queue holds a few batches).
 constexpr std::size_t kBatch = 256;
-
-}  // namespace
-
-bool StringStream::Run::start(Report report) {
-  return worker_.start() && worker_.give(std::move(report));
-}
-
-namespace {
 
 // Gathers the report's records into batches, and hands each over as it fills.
 class Batches : public RecordSink {
@@ -62,20 +53,13 @@ class Batches : public RecordSink {
 
 }  // namespace
 
-void StringStream::Run::run(const Report& report) {
-  try {
-    Batches batches(queue);
-    result = report(batches);
-    batches.flush();
-  } catch (const std::exception&) {
-    result = Result(Outcome::NoMemory);
-  }
-  queue.close();
-}
-
-void StringStream::Run::join() {
-  worker_.finish();
-  ended = true;
+bool StringStream::Run::start(Report report) {
+  return batches.start([report = std::move(report)](WorkQueue<std::vector<StringRecord>>& queue) {
+    Batches filling(queue);
+    const Result result = report(filling);
+    filling.flush();
+    return result;
+  });
 }
 
 StringStream::StringStream(std::unique_ptr<Run> run) : run_(std::move(run)) {}
@@ -90,14 +74,11 @@ StringStream& StringStream::operator=(StringStream&& other) noexcept {
 StringStream::~StringStream() { close(); }
 
 bool StringStream::next(StringRecord& found) {
-  if (!run_ || run_->ended) return false;
+  if (!run_ || run_->batches.ended()) return false;  // what it still holds was closed away
   Run& run = *run_;
   while (run.taken == run.batch.size()) {
-    std::optional<std::vector<StringRecord>> batch = run.queue.pop();
-    if (!batch) {
-      run.join();
-      return false;
-    }
+    std::optional<std::vector<StringRecord>> batch = run.batches.next();
+    if (!batch) return false;
     run.batch = std::move(*batch);
     run.taken = 0;
   }
@@ -105,15 +86,16 @@ bool StringStream::next(StringRecord& found) {
   return true;
 }
 
-Result StringStream::result() const { return run_ ? run_->result : Result(Outcome::NoMemory); }
+std::size_t StringStream::ready() const {
+  return run_ && !run_->batches.ended() ? run_->batch.size() - run_->taken : 0;
+}
+
+Result StringStream::result() const {
+  return run_ ? run_->batches.result() : Result(Outcome::NoMemory);
+}
 
 void StringStream::close() {
-  if (!run_ || run_->ended) return;
-  // The report's next hand-over fails, and it stops there.
-  run_->queue.cancel();
-  run_->join();
-  if (run_->result.ok()) return;  // it had ended anyway
-  run_->result = Result(Outcome::OutputError);
+  if (run_) run_->batches.close();
 }
 
 }  // namespace hexnote

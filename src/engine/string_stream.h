@@ -1,5 +1,5 @@
 // The run behind a StringStream (see engine/hexnote.h): the report of the strings on a thread of
-// its own, its records handed over a batch at a time through a bounded queue.
+// its own, its records handed over a batch at a time.
 #ifndef HEXNOTE_ENGINE_STRING_STREAM_H_
 #define HEXNOTE_ENGINE_STRING_STREAM_H_
 
@@ -9,8 +9,7 @@
 
 #include "core/listing/string_records.h"
 #include "engine/hexnote.h"
-#include "engine/work_queue.h"
-#include "engine/worker.h"
+#include "engine/piece_stream.h"
 
 namespace hexnote {
 
@@ -20,28 +19,15 @@ struct StringStream::Run {
 
   Run() = default;
   // A stream that ended before it began, with `failed`.
-  explicit Run(Result failed) : result(std::move(failed)), ended(true) {}
+  explicit Run(Result failed) : batches(std::move(failed)) {}
 
   // Starts the report on a thread of its own: false when no thread can be had.
   bool start(Report report);
-  // Waits for the thread. The queue must be closed or cancelled.
-  void join();
 
-  // Batches the report may run ahead of its reader.
-  WorkQueue<std::vector<StringRecord>> queue{8};
-  Result result;  // the report's, written by its thread before it closes the queue
-  std::vector<StringRecord> batch;  // the reader's
+  std::vector<StringRecord> batch;  // the one the reader takes from
   std::size_t taken = 0;            // of batch
-  bool ended = false;               // the queue gave its end, and the thread is joined
-
- private:
-  void run(const Report& report);
-
-  // Last: its thread, whose one job is the whole report, is joined before anything else goes.
-  Worker<Report> worker_{1, nullptr, [this](Report& report) {
-                           run(report);
-                           return Served::Last;
-                         }};
+  // Last: the batches the report may run ahead of its reader, and its thread.
+  PieceStream<std::vector<StringRecord>> batches{8};
 };
 
 }  // namespace hexnote

@@ -59,7 +59,7 @@ def listing(source: Source) -> str:
     """Returns the listing of `source`, as `hexnote --stdout` writes it."""
 
 def write_listing(source: Source, file: Union[BinaryIO, TextIO]) -> None:
-    """Writes the listing of `source` to `file`, a block at a time."""
+    """Writes the listing of `source` to `file`, a block at a time, in bounded memory."""
 
 def check(path: Path) -> bool:
     """True when the dump file at `path` is its own listing already; as `hexnote --check`."""

@@ -4,6 +4,7 @@
 // released while the engine works; every failure is an exception, never a crash.
 #include <pybind11/pybind11.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/hexnote.h"
 
@@ -33,10 +35,16 @@ struct Types {
   PyObject* layoutError = nullptr;
   PyObject* fileChanged = nullptr;
   PyObject* string = nullptr;
+  std::vector<PyObject*> shapeNames;  // by the shape's index: one str each, shared by every String
 };
 Types& types() {
   static Types made;
   return made;
+}
+
+// The name of `shape`, as a str. REQUIRES: the GIL is held
+py::object shapeName(Shape shape) {
+  return py::reinterpret_borrow<py::object>(types().shapeNames.at(shape.index()));
 }
 
 // Where a request's input comes from, kept alive as long as the request needs it. Made and
@@ -208,6 +216,26 @@ StringQuery queryOf(const py::object& min, const py::object& shape) {
   return query;
 }
 
+// A String of the record, made as the tuple type makes instances of its subclasses: the record
+// type's own constructor is Python code, and would cost more than finding the string did.
+// REQUIRES: the GIL is held
+py::object recordOf(const StringRecord& string) {
+  py::object items[4] = {
+      py::reinterpret_steal<py::object>(PyLong_FromUnsignedLongLong(string.offset)),
+      shapeName(string.shape),
+      py::reinterpret_steal<py::object>(PyLong_FromUnsignedLongLong(string.count)),
+      py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+          string.text.data(), static_cast<Py_ssize_t>(string.text.size()), "strict"))};
+  for (const py::object& item : items) {
+    if (!item) throw py::error_already_set();
+  }
+  auto* type = reinterpret_cast<PyTypeObject*>(types().string);
+  auto record = py::reinterpret_steal<py::object>(type->tp_alloc(type, 4));
+  if (!record) throw py::error_already_set();
+  for (Py_ssize_t i = 0; i < 4; ++i) PyTuple_SET_ITEM(record.ptr(), i, items[i].release().ptr());
+  return record;
+}
+
 // The strings of a dump, as they are asked for.
 class StringIterator {
  public:
@@ -222,7 +250,14 @@ class StringIterator {
   py::object next() {
     StringRecord string;
     bool got = false;
-    {
+    // A string already handed over is taken with the GIL held: releasing and taking it again
+    // for each would cost more than the rest of the work on it.
+    std::unique_lock<std::mutex> taking(busy_, std::try_to_lock);
+    if (taking.owns_lock() && stream_.ready() > 0) {
+      got = stream_.next(string);
+      taking.unlock();
+    } else {
+      if (taking.owns_lock()) taking.unlock();
       const py::gil_scoped_release release;
       const std::lock_guard<std::mutex> lock(busy_);
       got = stream_.next(string);
@@ -232,10 +267,7 @@ class StringIterator {
       if (!result.ok() && !closed_) raiseFor(result, *source_);
       throw py::stop_iteration();
     }
-    return py::reinterpret_borrow<py::object>(types().string)(
-        string.offset, string.shape.name(), string.count,
-        py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
-            string.text.data(), static_cast<Py_ssize_t>(string.text.size()), "strict")));
+    return recordOf(string);
   }
 
   void close() {
@@ -256,39 +288,6 @@ class StringIterator {
   bool closed_ = false;
 };
 
-// The error a Python callback raised on one of the engine's threads, kept until the request is
-// over and raised again on the caller's.
-class PendingError {
- public:
-  PendingError() = default;
-  PendingError(const PendingError&) = delete;
-  PendingError& operator=(const PendingError&) = delete;
-  ~PendingError() {
-    if (type_ == nullptr) return;
-    const py::gil_scoped_acquire acquire;
-    Py_XDECREF(type_);
-    Py_XDECREF(value_);
-    Py_XDECREF(trace_);
-  }
-  // Keeps the error being raised. REQUIRES: the GIL is held
-  void keep() {
-    if (type_ == nullptr) PyErr_Fetch(&type_, &value_, &trace_);
-    PyErr_Clear();
-  }
-  // Raises it again, if there is one. REQUIRES: the GIL is held
-  void raiseAgain() {
-    if (type_ == nullptr) return;
-    PyErr_Restore(type_, value_, trace_);
-    type_ = value_ = trace_ = nullptr;
-    throw py::error_already_set();
-  }
-
- private:
-  PyObject* type_ = nullptr;
-  PyObject* value_ = nullptr;
-  PyObject* trace_ = nullptr;
-};
-
 py::str listing(const py::object& source) {
   const std::unique_ptr<Source> input = Source::of(source, ReadAs::DumpOrBinary, false);
   Dump dump = opened(*input);
@@ -305,34 +304,69 @@ py::str listing(const py::object& source) {
   return py::str(text);
 }
 
+// Writes `block` to a binary file object whole: a raw file may take part of what it is given.
+// Its bytes are lent as a memoryview, given back once the call returns (a file that keeps the
+// view finds it released, never the engine's freed memory). REQUIRES: the GIL is held
+void writeWhole(const py::object& write, std::string_view block) {
+  while (!block.empty()) {
+    const py::object view = py::reinterpret_steal<py::object>(PyMemoryView_FromMemory(
+        const_cast<char*>(block.data()), static_cast<Py_ssize_t>(block.size()), PyBUF_READ));
+    if (!view) throw py::error_already_set();
+    py::object written;
+    try {
+      written = write(view);
+    } catch (...) {
+      view.attr("release")();
+      throw;
+    }
+    view.attr("release")();
+    if (written.is_none()) {
+      // A raw file that would block: nothing taken, and nothing to wait on here.
+      PyErr_SetObject(PyExc_BlockingIOError,
+                      py::reinterpret_borrow<py::object>(PyExc_BlockingIOError)(
+                          EAGAIN, "the file took none of the listing's bytes")
+                          .ptr());
+      throw py::error_already_set();
+    }
+    if (!PyLong_Check(written.ptr())) return;  // a writer that says nothing of it took it all
+    const long long taken = PyLong_AsLongLong(written.ptr());
+    if (taken == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (taken <= 0 || static_cast<unsigned long long>(taken) > block.size()) {
+      PyErr_SetString(PyExc_ValueError, ("the file's write() returned " + std::to_string(taken) +
+                                         " for " + std::to_string(block.size()) + " bytes")
+                                            .c_str());
+      throw py::error_already_set();
+    }
+    block.remove_prefix(static_cast<std::size_t>(taken));
+  }
+}
+
 void writeListing(const py::object& source, const py::object& file) {
   const std::unique_ptr<Source> input = Source::of(source, ReadAs::DumpOrBinary, false);
   Dump dump = opened(*input);
   const bool text = py::isinstance(file, py::module_::import("io").attr("TextIOBase"));
   const py::object write = file.attr("write");
-  PendingError pending;
-  Result result;
-  {
-    const py::gil_scoped_release release;
-    // Called on the engine's thread that renders the listing: each block written as it comes.
-    result = dump.listing([&write, &pending, text](std::string_view block) {
-      if (block.empty()) return true;
-      const py::gil_scoped_acquire acquire;
-      try {
-        if (text) {
-          write(py::str(block.data(), block.size()));
-        } else {
-          write(py::bytes(block.data(), block.size()));
-        }
-        return true;
-      } catch (py::error_already_set& error) {
-        error.restore();
-        pending.keep();
-        return false;
-      }
-    });
+  // The listing is made on the engine's threads while this one writes the block before: each
+  // write here, the GIL held, goes on beside the making of the next.
+  std::optional<ListingStream> stream;
+  std::string block;
+  for (;;) {
+    bool got = false;
+    {
+      const py::gil_scoped_release release;
+      if (!stream) stream.emplace(dump.streamListing());
+      got = stream->next(block);
+    }
+    if (!got) break;
+    if (text) {
+      write(py::str(block));
+    } else {
+      writeWhole(write, block);
+    }
+    // Ctrl-C stops a long listing between two blocks, as it would a loop of the caller's own.
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   }
-  pending.raiseAgain();
+  const Result result = stream->result();
   if (!result.ok()) raiseFor(result, *input);
 }
 
@@ -420,6 +454,9 @@ otherwise hexnote.Error or one of its subclasses, NotADump, LayoutError and File
       "A string found: the offset of its count among the bytes (as the dump counts them), the\n"
       "name of its shape (narrow, wide, u16be:utf8, ...), its count as stored, and its text.";
   types().string = record.release().ptr();
+  for (const hexnote::Shape shape : hexnote::allShapes()) {
+    types().shapeNames.push_back(py::str(shape.name()).release().ptr());
+  }
   module.attr("String") = py::handle(types().string);
 
   py::class_<hexnote::StringIterator>(module, "StringIterator",
@@ -459,7 +496,8 @@ such as "narrow", "wide", "u16be:utf8" or "uleb128:utf8", or "all".)");
 str, as `hexnote --stdout` writes it.)");
   module.def("write_listing", &hexnote::writeListing, py::arg("source"), py::arg("file"),
              R"(Writes the listing of `source` to `file`, a binary or text file object, a block at
-a time, as the listing is made.)");
+a time, in bounded memory: the listing is made on the engine's threads while this one writes the
+block before. A raw file that takes part of a block is given the rest.)");
   module.def("check", &hexnote::check, py::arg("path"),
              R"(True when the dump file at `path` (a str or an os.PathLike) is its own listing
 already, False when annotate() would change it; as `hexnote --check`.)");

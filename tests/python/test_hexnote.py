@@ -156,6 +156,35 @@ def test_write_listing_takes_binary_and_text_files(tmp_path):
         hexnote.write_listing(text, Full())
     assert raised.value.errno == 28
 
+    class Trickle(io.RawIOBase):  # a raw file takes part of a block, and says how much
+        def __init__(self):
+            self.taken = bytearray()
+
+        def writable(self):
+            return True
+
+        def write(self, block):
+            self.taken += block[:7]
+            return min(7, len(block))
+
+    trickle = Trickle()
+    hexnote.write_listing(text, trickle)
+    assert trickle.taken.decode() == expected
+
+    class Keeper(io.RawIOBase):  # keeps what it was lent: it finds it given back
+        kept = []
+
+        def writable(self):
+            return True
+
+        def write(self, block):
+            self.kept.append(block)
+            return len(block)
+
+    hexnote.write_listing(text, Keeper())
+    with pytest.raises(ValueError):
+        bytes(Keeper.kept[0])
+
 
 def test_annotate_rewrites_in_place_as_the_command_does(tmp_path):
     text = as_dump(random_dump(5))
@@ -323,7 +352,7 @@ def test_leaving_the_loop_stops_the_work(tmp_path):
         next(kept)
 
 
-def test_a_gigabyte_of_strings_in_flat_memory(tmp_path):
+def test_a_gigabyte_of_strings_and_its_listing_in_flat_memory(tmp_path):
     # A 1 GB dump made of one block of a few MiB again and again; its strings counted in another
     # interpreter, whose peak resident size must stay far below the dump's size.
     block = as_dump(random_dump(8) * 200).encode()
@@ -331,17 +360,29 @@ def test_a_gigabyte_of_strings_in_flat_memory(tmp_path):
     with open(path, "wb") as out:
         for _ in range((1 << 30) // len(block) + 1):
             out.write(block)
+    # Its listing too, written to a file object that only counts what it is given.
     script = f"""
-        import pathlib, resource, hexnote
+        import io, pathlib, resource, hexnote
         count = sum(1 for _ in hexnote.strings(pathlib.Path({str(path)!r}), min=1))
-        print(count, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+        class Counter(io.RawIOBase):
+            size = 0
+            def writable(self):
+                return True
+            def write(self, block):
+                Counter.size += len(block)
+                return len(block)
+        hexnote.write_listing(pathlib.Path({str(path)!r}), Counter())
+        print(count, Counter.size, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
     """
     done = subprocess.run([sys.executable, "-c", textwrap.dedent(script)], capture_output=True,
                           text=True, check=True)
-    count, peak_kib = map(int, done.stdout.split())
+    count, size, peak_kib = map(int, done.stdout.split())
     lines = subprocess.run(f"'{TOOL}' --strings=1 '{path}' | wc -l", shell=True, capture_output=True,
                            text=True, check=True)
     assert count == int(lines.stdout)
+    listing = subprocess.run(f"'{TOOL}' --stdout '{path}' | wc -c", shell=True, capture_output=True,
+                             text=True, check=True)
+    assert size == int(listing.stdout)
     # The sanitizers keep freed memory aside and shadow all of it: the bound holds without them.
     if not os.environ.get("HEXNOTE_SANITIZED"):
         assert peak_kib < 300 * 1024, f"peak resident size {peak_kib} KiB"
@@ -352,5 +393,11 @@ def test_the_module_tells_what_it_is():
     assert hexnote.__version__ == tool("--version")[0].decode().split()[1]
     assert "bytes" in hexnote.__doc__ and "os.PathLike" in hexnote.__doc__
     assert hexnote.String._fields == ("offset", "shape", "count", "text")
+    # Each record is a true String, as its own constructor would make it.
+    found = list(hexnote.strings(b"\x05\x00hello\x03\x00\x00\x00a\x00b\x00c\x00", min=1))
+    assert found == [hexnote.String(0, "narrow", 5, "hello"), hexnote.String(7, "wide", 3, "abc")]
+    assert all(type(s) is hexnote.String for s in found)
+    assert found[1]._asdict() == {"offset": 7, "shape": "wide", "count": 3, "text": "abc"}
+    assert found[0]._replace(text="x") == (0, "narrow", 5, "x")
     for name in ("strings", "listing", "write_listing", "check", "annotate"):
         assert getattr(hexnote, name).__doc__
