@@ -20,23 +20,35 @@ add_custom_target(hexnote_python_stubs ALL DEPENDS ${HEXNOTE_PYTHON_DIR}/hexnote
 
 # Where the interpreter looks for modules under the prefix: Debian's own in /usr/lib/python3/
 # dist-packages, and its local ones in /usr/local/lib/python3.N/dist-packages; other interpreters
-# in their platform library under the prefix. Decided when installing, so that a package made with
-# another prefix than the build's gets its own.
+# in their platform library under the prefix; under the user's own base (~/.local, or
+# $PYTHONUSERBASE), where that user's interpreter looks: lib/python3.N/site-packages. Decided when
+# installing, so that a package made with another prefix than the build's gets its own.
 execute_process(
   COMMAND ${Python_EXECUTABLE} -c "
 import sys, sysconfig
 debian = 'deb_system' in sysconfig.get_scheme_names()
 local = ('lib/python3.%d/dist-packages' % sys.version_info[1] if debian else
          sysconfig.get_path('platlib', 'posix_prefix', vars={'base': '@', 'platbase': '@'})[2:])
-print(('lib/python3/dist-packages' if debian else local) + ';' + local)
+user = sysconfig.get_path('platlib', 'posix_user', vars={'userbase': '@'})[2:]
+print(('lib/python3/dist-packages' if debian else local) + ';' + local + ';' + user)
 "
   OUTPUT_VARIABLE HEXNOTE_PYTHON_DIRS OUTPUT_STRIP_TRAILING_WHITESPACE
   COMMAND_ERROR_IS_FATAL ANY)
 list(GET HEXNOTE_PYTHON_DIRS 0 HEXNOTE_PYTHON_SYSTEM_DIR)
 list(GET HEXNOTE_PYTHON_DIRS 1 HEXNOTE_PYTHON_LOCAL_DIR)
+list(GET HEXNOTE_PYTHON_DIRS 2 HEXNOTE_PYTHON_USER_DIR)
 install(CODE "
+  if(DEFINED ENV{PYTHONUSERBASE})
+    set(hexnote_user_base \"\$ENV{PYTHONUSERBASE}\")
+  else()
+    set(hexnote_user_base \"\$ENV{HOME}/.local\")
+  endif()
+  file(REAL_PATH \"\${hexnote_user_base}\" hexnote_user_base)
+  file(REAL_PATH \"\${CMAKE_INSTALL_PREFIX}\" hexnote_prefix)
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
     set(hexnote_python_dir \"\${CMAKE_INSTALL_PREFIX}/${HEXNOTE_PYTHON_SYSTEM_DIR}\")
+  elseif(hexnote_prefix STREQUAL hexnote_user_base)
+    set(hexnote_python_dir \"\${CMAKE_INSTALL_PREFIX}/${HEXNOTE_PYTHON_USER_DIR}\")
   else()
     set(hexnote_python_dir \"\${CMAKE_INSTALL_PREFIX}/${HEXNOTE_PYTHON_LOCAL_DIR}\")
   endif()
