@@ -696,16 +696,21 @@ case_permissions() {
     chmod 755 "$work/locked"
     chmod 700 "$work"
 
-    # A sticky folder, a file that someone else owns: writable, but not to be renamed over.
-    chmod 755 "$work"
-    mkdir "$work/sticky"
-    chmod 1777 "$work/sticky"
-    cp "$fixtures/example.txt" "$work/sticky/theirs.txt"
-    [ "$(id -u)" = 0 ] && chown 1:1 "$work/sticky/theirs.txt"
-    chmod 666 "$work/sticky/theirs.txt"
-    expect "sticky folder" 1 "Unable to write file." -- "${as_user[@]}" "$runs" sticky/theirs.txt
-    same_file "sticky folder" "$work/sticky/theirs.txt" "$fixtures/example.txt"
-    chmod 700 "$work"
+    # A sticky folder, a file that someone else owns: writable, but not to be renamed over. Only
+    # root can give a file to someone else.
+    if [ "$(id -u)" = 0 ]; then
+      chmod 755 "$work"
+      mkdir "$work/sticky"
+      chmod 1777 "$work/sticky"
+      cp "$fixtures/example.txt" "$work/sticky/theirs.txt"
+      chown 1:1 "$work/sticky/theirs.txt"
+      chmod 666 "$work/sticky/theirs.txt"
+      expect "sticky folder" 1 "Unable to write file." -- "${as_user[@]}" "$runs" sticky/theirs.txt
+      same_file "sticky folder" "$work/sticky/theirs.txt" "$fixtures/example.txt"
+      chmod 700 "$work"
+    else
+      echo "skipped: a sticky folder's file of another owner needs root to make"
+    fi
 
     # Unreadable: the file cannot be opened.
     cp "$fixtures/example.txt" "$work/secret.txt"
