@@ -335,6 +335,7 @@ function reportStrings(engine, id) {
   postMessage({
     id,
     type: 'strings',
+    asked: current.asked,
     report,
     firstOffset: current.firstOffset,
     bytes: engine._hexnoteBytes(current.dump),
@@ -347,8 +348,8 @@ function reportStrings(engine, id) {
 // Runs the engine on a new input: its listing, kept, with the first part shown, then its strings.
 async function annotate(engine, request) {
   if (current && current.dump) engine._hexnoteClose(current.dump);
-  current = {id: request.id, min: request.min, shape: request.shape || '', readError: null,
-             dump: 0, parts: []};
+  current = {id: request.id, asked: request.asked, min: request.min, shape: request.shape || '',
+             readError: null, dump: 0, parts: []};
   current.input = request.file ? textFile(request.file) : pastedText(request.text);
   current.dump = engine._hexnoteOpen(current.input.size, request.file ? 1 : 0);
   if (!current.dump) {
@@ -430,6 +431,7 @@ async function handle(request) {
         break;
       case 'strings':
         if (!current || current.id !== request.id) return;
+        current.asked = request.asked;
         current.min = request.min;
         current.shape = request.shape || '';
         reportStrings(engine, request.id);

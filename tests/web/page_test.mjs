@@ -260,6 +260,57 @@ try {
     if (min !== 4) await setMin(4);
   }
 
+  // Never stale: in rounds of paste a large dump, change the shortest string listed, paste a small
+  // one, with seeded pauses between (any moment may come), every "Done" the status says is for the
+  // dump in the box and the setting in its field, with that dump's strings in the table.
+  await page.evaluate(() => {
+    window.hexnoteDone = [];
+    const said = document.querySelector('#status');
+    new MutationObserver(() => {
+      if (!said.textContent.startsWith('Done')) return;
+      window.hexnoteDone.push({
+        text: said.textContent,
+        box: document.querySelector('#dump').value,
+        min: document.querySelector('#min').value,
+        rows: Array.from(document.querySelectorAll('#strings tbody tr'),
+                         (row) => Array.from(row.cells, (cell) => cell.textContent).join('\t') + '\n')
+                  .join(''),
+      });
+    }).observe(said, {childList: true, characterData: true, subtree: true});
+  });
+  let pause = 7;
+  const nextPause = () => (pause = (pause * 1103515245 + 12345) % 2147483648) % 250;
+  // A dump's bytes, as its listing shows them: one "0x" each before any annotation.
+  const bytesOf = (text) => cli(['--stdout'], text).toString().split('\n')
+      .reduce((sum, line) => sum + (line.split('  # ')[0].match(/0x/g) || []).length, 0);
+  const setNow = (id, value) => page.$eval(id, (box, v) => {
+    box.value = v;
+    box.dispatchEvent(new Event('input'));
+  }, value);
+  for (let round = 1; round <= 25; ++round) {
+    const large = randomDump(round, 160000);
+    const small = randomDump(1000 + round, 300 + round);
+    await setNow('#dump', large);
+    await new Promise((done) => setTimeout(done, nextPause()));
+    await setNow('#min', String(1 + round % 3));
+    await new Promise((done) => setTimeout(done, nextPause()));
+    await markStatus();
+    await setNow('#dump', small);
+    await page.waitForFunction(() => {
+      const said = document.querySelector('#status').textContent;
+      return said.startsWith('Done') && window.hexnoteDone.length > 0 &&
+             window.hexnoteDone[window.hexnoteDone.length - 1].box === document.querySelector('#dump').value;
+    }, {timeout: 60000});
+  }
+  const dones = await page.evaluate(() => window.hexnoteDone);
+  const stale = dones.filter((done) =>
+      !done.text.startsWith(`Done: ${bytesOf(done.box).toLocaleString('en-US')} bytes`) ||
+      done.rows !== cli([`--strings=${done.min}`], done.box).toString());
+  check(dones.length >= 25 && stale.length === 0,
+        `never stale: ${stale.length} of ${dones.length} "Done" for another input or setting: ` +
+            JSON.stringify(stale.slice(0, 2).map((done) => ({text: done.text, min: done.min}))));
+  await setMin(4);
+
   // Bad input: a NUL in pasted text is refused with a message, not a blank page.
   status = await paste('41 42\u0000 43');
   check(status.startsWith('This is not a text hex dump'), 'a NUL pasted: ' + status);
