@@ -340,6 +340,9 @@ function reportStrings(engine, id) {
     firstOffset: current.firstOffset,
     bytes: engine._hexnoteBytes(current.dump),
     binary: current.binary,
+    layout: current.layout,
+    min: current.min,
+    shape: current.shape,
     memory: engine.HEAPU8.length,
     seconds: (performance.now() - startedAt) / 1000,
   });
@@ -363,6 +366,7 @@ async function annotate(engine, request) {
   }
   current.binary = engine._hexnoteBinary(current.dump) === 1;
   current.firstOffset = engine._hexnoteFirstOffset(current.dump);
+  current.layout = engine.UTF8ToString(engine._hexnoteLayout(current.dump));
   const startedAt = performance.now();
   const file = await listingFile(request.id);
   const keeper = listingKeeper(engine, file);

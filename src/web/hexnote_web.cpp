@@ -192,4 +192,10 @@ EMSCRIPTEN_KEEPALIVE double hexnoteFirstOffset(hexnote::Dump* dump) {
   return static_cast<double>(dump->facts().firstOffset);
 }
 
+// The tool whose layout the text was read in ("xxd -g 1", "od -t x2", ...), or "" for loose pairs
+// and binary data; valid while the dump is open.
+EMSCRIPTEN_KEEPALIVE const char* hexnoteLayout(hexnote::Dump* dump) {
+  return dump->facts().layout.c_str();
+}
+
 }  // extern "C"

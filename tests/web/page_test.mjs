@@ -314,6 +314,12 @@ try {
   // Bad input: a NUL in pasted text is refused with a message, not a blank page.
   status = await paste('41 42\u0000 43');
   check(status.startsWith('This is not a text hex dump'), 'a NUL pasted: ' + status);
+  // Nothing found: the status says how the text was read, what was searched and what to try.
+  status = await paste('00 01 02 03 04\n');
+  check(status === 'Done: 5 bytes, 0 strings (read as loose hex pairs). No string of 4 ' +
+                   'characters or more in the shapes narrow,wide: try a shorter length, or other ' +
+                   'shapes (all, or one the shapes box lists).',
+        'nothing found: ' + status);
   // A tool's dump whose lines stop fitting its layout past the part that decided it: refused with
   // the line, as the command line refuses it.
   const bytes = Buffer.alloc(20000, 0x41);
@@ -326,7 +332,7 @@ try {
   const noted = execFileSync('xxd', [], {input: Buffer.from('\x05\x00hello')}).toString() +
                 '\n# a note\n';
   status = await paste(noted);
-  check(status.startsWith('Done') &&
+  check(status.startsWith('Done') && status.includes('(read as a dump of xxd).') &&
             (await shownStrings()) === cli(['--strings=4'], Buffer.from(noted)).toString(),
         'a tool\'s dump with a note: ' + status);
 
