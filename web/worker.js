@@ -6,8 +6,12 @@
 
 importScripts('hexnote.js');
 
-// The listing is kept in parts of about this much text, each ending with a line.
+// The listing is kept in parts of about this much text, each ending with a line, or, inside a line
+// longer than that (a long run of bytes has no line end after its 89th byte), after a byte.
 const kPart = 256 << 10;
+// The most bytes a line of the view shows: a longer line of the listing is shown as lines of this
+// many, each after its first byte's offset, so that no line is too long to paint or to read.
+const kViewBytes = 16;
 
 // An input as text read at any offset: a pasted text, or a file. copy(offset, count, target, at)
 // puts up to `count` characters from `offset` into the array `target` at `at`, and says how many
@@ -253,14 +257,15 @@ function listingKeeper(engine, file) {
       pendingSize += block.length;
       if (pendingSize < kPart) return;
       const all = joined();
-      const cut = all.lastIndexOf(10) + 1;
-      if (cut === 0) {
-        pending = [all];
-        return;
+      let from = 0;
+      while (all.length - from >= kPart) {
+        const cut = cutIn(all, from, from + kPart);
+        if (cut <= from) break;  // one annotation longer than a part: it waits for its line end
+        keep(all.subarray(from, cut));
+        from = cut;
       }
-      keep(all.subarray(0, cut));
-      pending = [all.slice(cut)];
-      pendingSize = all.length - cut;
+      pending = [all.slice(from)];
+      pendingSize = all.length - from;
     },
     finish() {
       if (pendingSize > 0 || parts.length === 0) keep(joined());
@@ -268,6 +273,22 @@ function listingKeeper(engine, file) {
       pendingSize = 0;
     },
   };
+}
+
+// Where to end a part of the listing that starts at `from` in `all`, at most at `limit`: after its
+// last line, unless that leaves it under half a part (a long run of bytes is one line); then
+// after the last whole byte ("0xNN, ") of the line it ends in, before any annotation; 0 for
+// nowhere.
+function cutIn(all, from, limit) {
+  const lastLine = all.lastIndexOf(10, limit - 1);
+  if (lastLine >= from + (kPart >> 1)) return lastLine + 1;
+  const lineStart = Math.max(from, lastLine + 1);
+  let bound = all.indexOf(0x23, lineStart);  // '#': bytes never hold one
+  if (bound < 0 || bound > limit) bound = limit;
+  for (let k = bound - 2; k >= lineStart; --k) {
+    if (all[k] === 0x2c && all[k + 1] === 0x20) return k + 2;  // ", "
+  }
+  return lastLine >= from ? lastLine + 1 : 0;
 }
 
 // The lines of a part of the listing, each with the offset of its first byte (as the dump counts
@@ -280,10 +301,12 @@ function partView(engine, index, from, to) {
     if (lines.length > part.lines) lines.pop();  // after the part's last line feed
   }
   const counts = lineBytes(engine, encoder.encode(text));
+  const wrapped = wrap(engine, lines, counts);
   let offset = part.byteStart;
-  const shown = lines.map((line, k) => {
+  const shown = wrapped.lines.map((line, k) => {
     const view = {offset: offset + current.firstOffset, text: line};
-    const count = counts[k] || 0;
+    if (wrapped.wraps[k]) view.wraps = true;
+    const count = wrapped.counts[k] || 0;
     if (from < offset + count && to > offset) {
       const spans = pairSpans(engine, line);
       const first = Math.max(from, offset) - offset;
@@ -295,7 +318,37 @@ function partView(engine, index, from, to) {
     offset += count;
     return view;
   });
+  // A part cut inside a line: its last line goes on in the next part.
+  if (index + 1 < current.parts.length && !text.endsWith('\n') && shown.length > 0) {
+    shown[shown.length - 1].wraps = true;
+  }
   return {part: index, parts: current.parts.length, lines: shown};
+}
+
+// The lines of the view for the listing's `lines`, which show `counts` bytes: a line of more than
+// kViewBytes bytes becomes lines of kViewBytes; how many bytes each shows, and whether the
+// listing's line goes on in the next (the view's line wraps).
+function wrap(engine, lines, counts) {
+  const out = {lines: [], counts: [], wraps: []};
+  lines.forEach((line, k) => {
+    const count = counts[k] || 0;
+    if (count <= kViewBytes) {
+      out.lines.push(line);
+      out.counts.push(count);
+      out.wraps.push(false);
+      return;
+    }
+    const spans = pairSpans(engine, line);
+    // A piece starts at its first byte's "0x", or at the start of the line for the first.
+    const startOf = (b) => (b === 0 ? 0 : spans[2 * b] - (line.slice(spans[2 * b] - 2, spans[2 * b]) === '0x' ? 2 : 0));
+    for (let b = 0; b < count; b += kViewBytes) {
+      const end = b + kViewBytes < count ? startOf(b + kViewBytes) : line.length;
+      out.lines.push(line.slice(startOf(b), end));
+      out.counts.push(Math.min(kViewBytes, count - b));
+      out.wraps.push(b + kViewBytes < count);
+    }
+  });
+  return out;
 }
 
 // The part that holds byte `offset` of the dump.

@@ -94,9 +94,10 @@ async function setBox(id, value) {
 }
 const setMin = (value) => setBox('#min', value);
 
-// The listing's text in view, its lines joined again.
-const shownListing = () => page.$$eval('#listing .line .pairs',
-                                      (lines) => lines.map((line) => line.textContent + '\n').join(''));
+// The listing's text in view, its lines joined again: a line the view wraps goes on in the next.
+const shownListing = () => page.evaluate(() => Array.from(document.querySelectorAll('#listing .line'),
+    (line) => line.querySelector('.pairs').textContent + (line.classList.contains('wraps') ? '' : '\n'))
+    .join(''));
 // A listing as the view shows it, a line at a time: its last line ended too.
 const inLines = (listing) => listing.endsWith('\n') ? listing : listing + '\n';
 
@@ -352,6 +353,47 @@ try {
   chosen = await chooseRow('#strings tbody tr:last-child');
   check(markedOffset(chosen) === parseInt(lastRow, 16) && chosen.visible,
         `a program: its last string comes into view marked at ${lastRow}: ` + JSON.stringify(chosen));
+
+  // A 3 MB binary with no string: one run of bytes, its listing one line of 18 million characters
+  // past its 89th byte. The view shows it as lines of 16 bytes at most, scrolls, and scrolled to
+  // its end shows its last byte, at the offset the gutter gives.
+  const noStrings = Buffer.alloc(3e6);
+  let noise = 11;
+  for (let k = 1; k < noStrings.length; ++k) {
+    noise = (noise * 1103515245 + 12345) % 2147483648;
+    noStrings[k] = 0x80 | (noise >> 16) & 0x7f;  // never printable: no string anywhere
+  }
+  writeFileSync(join(workDir, 'run.bin'), noStrings);
+  status = await choose(join(workDir, 'run.bin'));
+  check(status.startsWith('Done: 3,000,000 bytes, 0 strings'), 'a 3 MB run: ' + status);
+  const viewLines = () => page.evaluate(() => Array.from(document.querySelectorAll('#listing .line'),
+      (line) => ({
+        at: parseInt(line.querySelector('.at').textContent, 16),
+        bytes: (line.querySelector('.pairs').textContent.match(/0x/g) || []).length,
+      })));
+  let lines = await viewLines();
+  const scrolls = await page.$eval('#listing', (view) => view.scrollHeight > view.clientHeight);
+  let reachedEnd = false;
+  let narrowLines = lines.every((line) => line.bytes <= 16);
+  for (let step = 0; step < 400 && !reachedEnd; ++step) {
+    const before = lines[lines.length - 1].at;
+    await page.$eval('#listing', (view) => {
+      view.scrollTop = view.scrollHeight;
+      view.dispatchEvent(new Event('scroll'));
+    });
+    await page.waitForFunction((at) => {
+      const all = document.querySelectorAll('#listing .line .at');
+      return parseInt(all[all.length - 1].textContent, 16) !== at ||
+             /^Part ([0-9,]+) of \1 /.test(document.querySelector('#listing-note').textContent);
+    }, {timeout: 30000}, before);
+    lines = await viewLines();
+    const last = lines[lines.length - 1];
+    reachedEnd = last.at + last.bytes === 3e6;
+    narrowLines = narrowLines && lines.every((line) => line.bytes <= 16);
+  }
+  check(scrolls && reachedEnd && narrowLines,
+        'a 3 MB run: the view, 16 bytes a line at most, scrolls to its last byte: ' +
+            JSON.stringify({scrolls, narrowLines, last: lines.slice(-2)}));
 
   // At 390 pixels wide nothing overflows sideways, and the table shows its four columns.
   await page.setViewport({width: 390, height: 844});
