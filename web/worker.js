@@ -459,7 +459,8 @@ function view(engine, request) {
     return;
   }
   const from = request.offset - current.firstOffset;
-  const length = withString(engine, request.shape,
+  // A string's bytes, or the one byte at an offset typed in.
+  const length = request.shape === '' ? 1 : withString(engine, request.shape,
                             (shape) => engine._hexnoteStringBytes(shape, request.count));
   const to = from + Math.max(1, length);
   const shown = partView(engine, partOf(from), from, to);

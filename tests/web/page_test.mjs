@@ -394,6 +394,29 @@ try {
   check(scrolls && reachedEnd && narrowLines,
         'a 3 MB run: the view, 16 bytes a line at most, scrolls to its last byte: ' +
             JSON.stringify({scrolls, narrowLines, last: lines.slice(-2)}));
+  // An offset typed in: the byte there comes into view, marked, at that offset; one past the end
+  // is refused, saying where the bytes are.
+  for (const typed of ['0x2dc6bf', '1500000', '0x0']) {
+    const at = typed.startsWith('0x') ? parseInt(typed, 16) : Number(typed);
+    chosen = await chooseRow(null, async () => {
+      await page.$eval('#goto', (box, value) => {
+        box.value = value;
+      }, typed);
+      await page.focus('#goto');
+      await page.keyboard.press('Enter');
+    });
+    check(markedOffset(chosen) === at && chosen.marked.length === 1 &&
+              chosen.marked[0] === '0x' + noStrings[at].toString(16).padStart(2, '0') && chosen.visible,
+          `offset ${typed} typed in: its byte marked in view: ` + JSON.stringify(chosen));
+  }
+  await page.$eval('#goto', (box) => {
+    box.value = '3000000';
+  });
+  await page.focus('#goto');
+  await page.keyboard.press('Enter');
+  status = await page.$eval('#status', (said) => said.textContent);
+  check(status === 'No byte is at 3000000: the dump\'s bytes are at 0x00000000 to 0x002dc6bf.',
+        'an offset past the end: ' + status);
 
   // At 390 pixels wide nothing overflows sideways, and the table shows its four columns.
   await page.setViewport({width: 390, height: 844});
