@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Python package as people install it, offline, from a copy of the sources: pip builds and
 # installs it into a fresh virtual environment, where the module's tests run against that install;
-# and `python3 -m build --wheel` makes a wheel, which installs into another and imports.
+# and `python3 -m build --wheel` makes a wheel, which installs into another, where they run again.
 # Usage: pip_install.sh SOURCE_DIR PYTHON   (HEXNOTE_TOOL and the tests' other variables set)
 set -euo pipefail
 source=$1
@@ -36,11 +36,7 @@ fi
   { cat "$work/build.log"; exit 1; }
 wheel=$(ls "$work/dist"/hexnote-*.whl)
 echo "wheel: $(basename "$wheel")"
-"$python" -m venv "$work/wheel-venv"
+"$python" -m venv --system-site-packages "$work/wheel-venv"
 "$work/wheel-venv/bin/pip" install --quiet --no-index "$wheel"
 imported "$work/wheel-venv"
-"$work/wheel-venv/bin/python" -c '
-import hexnote
-found = list(hexnote.strings(b"\x05\x00hello", min=1))
-assert found == [hexnote.String(0, "narrow", 5, "hello")], found
-print("wheel installed:", hexnote.__version__)'
+(cd "$work" && "$work/wheel-venv/bin/python" -m pytest -q -p no:cacheprovider "$source/tests/python")
