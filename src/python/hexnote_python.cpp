@@ -304,22 +304,12 @@ py::str listing(const py::object& source) {
   return py::str(text);
 }
 
-// Writes `block` to a binary file object whole: a raw file may take part of what it is given.
-// Its bytes are lent as a memoryview, given back once the call returns (a file that keeps the
-// view finds it released, never the engine's freed memory). REQUIRES: the GIL is held
+// Writes `block` to a binary file object whole: a raw file may take part of what it is given. A
+// copy goes, as bytes: a file may keep what it is given (a view of the engine's block, even
+// released, could outlive the block through a slice of it). REQUIRES: the GIL is held
 void writeWhole(const py::object& write, std::string_view block) {
   while (!block.empty()) {
-    const py::object view = py::reinterpret_steal<py::object>(PyMemoryView_FromMemory(
-        const_cast<char*>(block.data()), static_cast<Py_ssize_t>(block.size()), PyBUF_READ));
-    if (!view) throw py::error_already_set();
-    py::object written;
-    try {
-      written = write(view);
-    } catch (...) {
-      view.attr("release")();
-      throw;
-    }
-    view.attr("release")();
+    const py::object written = write(py::bytes(block.data(), block.size()));
     if (written.is_none()) {
       // A raw file that would block: nothing taken, and nothing to wait on here.
       PyErr_SetObject(PyExc_BlockingIOError,

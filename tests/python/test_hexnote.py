@@ -171,19 +171,19 @@ def test_write_listing_takes_binary_and_text_files(tmp_path):
     hexnote.write_listing(text, trickle)
     assert trickle.taken.decode() == expected
 
-    class Keeper(io.RawIOBase):  # keeps what it was lent: it finds it given back
+    class Keeper(io.RawIOBase):  # keeps what it is given, and a slice of it
         kept = []
 
         def writable(self):
             return True
 
         def write(self, block):
-            self.kept.append(block)
+            self.kept.append(memoryview(block)[1:])
             return len(block)
 
     hexnote.write_listing(text, Keeper())
-    with pytest.raises(ValueError):
-        bytes(Keeper.kept[0])
+    kept = bytes(Keeper.kept[0])  # still the listing's bytes, once the listing is done
+    assert kept == expected.encode()[1:1 + len(kept)]
 
 
 def test_annotate_rewrites_in_place_as_the_command_does(tmp_path):
