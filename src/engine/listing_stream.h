@@ -17,10 +17,11 @@ struct ListingStream::Run {
   Run() : blocks(4) {}
   explicit Run(Result failed) : blocks(std::move(failed)) {}
 
-  PieceStream<std::string> blocks;
   // Blocks the caller is done with, whose room the next copies reuse: taking fresh memory for
   // each would cost more than the copy.
   WorkQueue<std::string> spares{6};
+  // Last: the request's thread, which takes from the spares, is joined before they go.
+  PieceStream<std::string> blocks;
 };
 
 }  // namespace hexnote
