@@ -16,7 +16,7 @@ sanitized=false
 ldd "$tool" 2>/dev/null | grep -qE 'lib(a|t)san' && sanitized=true
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work/coarse" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 passed=0
 failed=0
@@ -198,6 +198,85 @@ for how in --stdout in-place; do
   [ "$(temps)" = 0 ] && ok || bad "cut short, $how: temporary file left"
 done
 rm -f asks.*
+
+# Cut short or grown by another program while a mode that only reads is reading it: the run ends
+# saying so, status 1 (2 for --check, as for any file it could not read), whatever it had written.
+# The pause is at the walk's first read, after the dump was opened and its layout judged.
+for mode in --stdout --strings --check; do
+  for change in 'truncate -s 8192 reading.txt' 'echo ff >>reading.txt'; do
+    cp small.orig reading.txt
+    HEXNOTE_PAUSE_AT=pread HEXNOTE_PAUSE_SKIP=1 pause_then "$mode, $change" "$change" -- \
+      sh -c "exec '$tool' $mode reading.txt >/dev/null 2>out.txt"
+    wanted=1
+    [ "$mode" = --check ] && wanted=2
+    [ "$paused_status:$(cat out.txt)" = \
+      "$wanted:hexnote: reading.txt: File changed while it was being read." ] && ok ||
+      bad "$mode, $change meanwhile: exit $paused_status, printed '$(cat out.txt)'"
+  done
+done
+rm -f reading.txt
+
+# A tool's dump cut short mid-line, or given a line of another kind, while its layout is judged
+# (the pause is at the first read): the run reads lines that no longer fit the layout, and says
+# what happened, not that the layout is unreadable.
+if command -v xxd >/dev/null; then
+  perl -e 'srand(7); print map { chr(int(rand(256))) } 1 .. 20000' | xxd >tool.orig
+  for change in 'truncate -s 1000 tool.txt' 'echo "not a line of xxd" >>tool.txt'; do
+    cp tool.orig tool.txt
+    cp tool.orig tool.expected && sh -c "$(echo "$change" | sed 's/tool\.txt/tool.expected/')"
+    HEXNOTE_PAUSE_AT=pread pause_then "xxd, $change" "$change" -- \
+      sh -c "exec '$tool' tool.txt >out.txt 2>&1"
+    [ "$paused_status:$(cat out.txt)" = "1:File changed while it was being read." ] && ok ||
+      bad "xxd, $change meanwhile: exit $paused_status, printed '$(cat out.txt)'"
+    cmp -s tool.txt tool.expected && ok || bad "xxd, $change meanwhile: the change was lost"
+  done
+  rm -f tool.*
+fi
+
+# Another program writes the file again, the same size, within the timestamps' tick of its
+# previous write, while the file is read: nothing in the size or the times tells the two versions
+# apart. On ext2 with 128-byte inodes the tick is a second; a round in which the second write
+# still left the times as they were is one that shows it (a round that crossed a tick is not
+# counted), and the run must see the change in every mode.
+coarse=$work/coarse
+if [ "$(id -u)" = 0 ] && command -v mkfs.ext2 >/dev/null && truncate -s 16M coarse.img &&
+  mkfs.ext2 -q -F -I 128 coarse.img 2>/dev/null && mkdir -p "$coarse" &&
+  mount -o loop coarse.img "$coarse" 2>/dev/null; then
+  for mode in in-place --stdout --strings --check; do
+    shown=0
+    for _ in $(seq 40); do
+      printf '41 42 43 44\n' >"$coarse/tick.txt"
+      before=$(stat -c '%y %z %s' "$coarse/tick.txt")
+      if [ "$mode" = in-place ]; then
+        # Paused once the listing is complete, before the file is replaced.
+        run="exec '$tool' '$coarse/tick.txt' >out.txt 2>&1"
+        said="File changed while it was being read."
+        at=fsync
+      else
+        run="exec '$tool' $mode '$coarse/tick.txt' >/dev/null 2>out.txt"
+        said="hexnote: $coarse/tick.txt: File changed while it was being read."
+        at=pread
+      fi
+      HEXNOTE_PAUSE_AT=$at pause_then "one tick, $mode" \
+        "printf '61 62 63 64\n' 1<>'$coarse/tick.txt'; after=\$(stat -c '%y %z %s' '$coarse/tick.txt')" \
+        -- sh -c "$run"
+      [ "$before" = "$after" ] || continue
+      shown=$((shown + 1))
+      wanted=1
+      [ "$mode" = --check ] && wanted=2
+      [ "$paused_status:$(cat out.txt)" = "$wanted:$said" ] ||
+        bad "one tick, $mode: exit $paused_status, printed '$(cat out.txt)'"
+      [ "$(cat "$coarse/tick.txt")" = "61 62 63 64" ] ||
+        bad "one tick, $mode: the other program's write was lost"
+      [ "$shown" = 5 ] && break
+    done
+    [ "$shown" = 5 ] && ok || bad "one tick, $mode: only $shown of 40 rounds stayed in one tick"
+  done
+  umount "$coarse"
+else
+  echo "skipped: two writes in one tick need root and a loop device for an ext2 image"
+fi
+rm -f coarse.img
 
 # What a rewrite keeps, and what it leaves, where the system makes that hard.
 leftovers() { find "$1" -name '.*.hexnote-*' | wc -l; }

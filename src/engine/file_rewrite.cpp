@@ -69,7 +69,7 @@ void rewrite(const std::string& path, InputFile& file, const PipelineInput& text
   writer->finish();
   sync->stop();
   if (status.failed()) return;
-  failWith(output.commit(), status);
+  failWith(output.commit(file.watch()), status);
   if (output.closedReadFd()) file.forget();  // closed to replace it, where an open file cannot be
 }
 

@@ -99,8 +99,8 @@ struct Dump::State {
       if (as == ReadAs::Binary) {
         input.readRaw(*original);
       } else {
-        opened =
-            explained(input.inspect(*original, as == ReadAs::DumpOrBinary, as != ReadAs::Loose));
+        opened = watched(
+            explained(input.inspect(*original, as == ReadAs::DumpOrBinary, as != ReadAs::Loose)));
       }
       facts.binary = input.raw();
       // A file's bytes are as many as its size says.
@@ -125,7 +125,24 @@ struct Dump::State {
   // The request's result, from its status; what a complete pass learnt goes to the facts.
   Result ended(const RunStatus& status, std::optional<std::uint64_t> bytes) {
     if (bytes && !status.failed()) facts.bytes = bytes;
-    return explained(status.result());
+    return watched(explained(status.result()));
+  }
+
+  // What came of reading a file that another program changed meanwhile: neither its old content
+  // nor its new, whatever it seemed to be (a line that no longer fits its layout, a complete
+  // report), unless it failed for a reason of its own (an output that went away).
+  Result watched(Result result) {
+    switch (result.outcome) {
+      case Outcome::Done:
+      case Outcome::ReadError:
+      case Outcome::Differs:
+      case Outcome::NotText:
+      case Outcome::LayoutError:
+        if (file.changed()) return {Outcome::Changed};
+        return result;
+      default:
+        return result;
+    }
   }
 
   // A failed read told as what it was: a line that does not fit the layout, or standard input
@@ -368,7 +385,7 @@ Result Dump::check(const Progress& progress) {
   return guarded([&] {
     RunStatus status(state_->tuning.threads);
     checkListing(state_->text(progress), *state_->original, status);
-    return state_->explained(status.result());
+    return state_->watched(state_->explained(status.result()));
   });
 }
 
@@ -379,7 +396,9 @@ Result Dump::rewrite(const Progress& progress) {
   return guarded([&] {
     RunStatus status(state_->tuning.threads);
     rewriteFile(state_->path, state_->file, state_->text(progress), status);
-    return state_->explained(status.result());
+    // Once done, the file is the listing, whatever comes to the old one now.
+    const Result result = state_->explained(status.result());
+    return result.ok() ? result : state_->watched(result);
   });
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_watch.h"
+
 namespace hexnote {
 
 class AtomicFile {
@@ -50,9 +52,9 @@ class AtomicFile {
 
   // Puts the new content on disk with the file's permissions, owner and group (where this user may
   // set them) and extended attributes, checks that the file is still the one that was read and as
-  // it was, then renames the new content over it. On Windows, where an open file cannot be
-  // replaced, it closes `readFd` first.
-  Result commit();
+  // it was (and that `watch`, the one over `readFd`, saw no write), then renames the new content
+  // over it. On Windows, where an open file cannot be replaced, it closes `readFd` first.
+  Result commit(FileWatch& watch);
 
   // Whether commit() closed the descriptor given to open(), whatever came of the commit: the
   // caller must not close it again.

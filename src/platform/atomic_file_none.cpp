@@ -17,6 +17,6 @@ bool AtomicFile::write(const char*, std::size_t) { return false; }
 
 bool AtomicFile::syncWritten() { return false; }
 
-AtomicFile::Result AtomicFile::commit() { return Result::Failed; }
+AtomicFile::Result AtomicFile::commit(FileWatch&) { return Result::Failed; }
 
 }  // namespace hexnote

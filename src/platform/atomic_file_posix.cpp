@@ -409,7 +409,7 @@ bool AtomicFile::takeOverMetadata() {
   return copyAttributes(readFd_, fd_) && ::fchmod(fd_, mode) == 0 && copyFlags(readFd_, fd_);
 }
 
-AtomicFile::Result AtomicFile::commit() {
+AtomicFile::Result AtomicFile::commit(FileWatch& watch) {
   if (fd_ < 0) return Result::Failed;
   if (!takeOverMetadata() || ::fsync(fd_) != 0) {
     discard();
@@ -446,7 +446,8 @@ AtomicFile::Result AtomicFile::commit() {
                     named.st_dev == device_ && named.st_ino == inode_ &&
                     static_cast<std::uint64_t>(now.st_size) == size_ &&
                     now.st_mtim.tv_sec == modified_ && now.st_mtim.tv_nsec == modifiedNs_ &&
-                    now.st_ctim.tv_sec == changed_ && now.st_ctim.tv_nsec == changedNs_;
+                    now.st_ctim.tv_sec == changed_ && now.st_ctim.tv_nsec == changedNs_ &&
+                    !watch.changed();
   if (!same) {
     discard();
     return Result::Changed;

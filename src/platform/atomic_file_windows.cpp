@@ -61,7 +61,7 @@ bool AtomicFile::write(const char* data, std::size_t size) {
 
 bool AtomicFile::syncWritten() { return fd_ >= 0 && _commit(fd_) == 0; }
 
-AtomicFile::Result AtomicFile::commit() {
+AtomicFile::Result AtomicFile::commit(FileWatch& watch) {
   if (fd_ < 0) return Result::Failed;
   const bool synced = _commit(fd_) == 0;
   const bool closed = _close(fd_) == 0;
@@ -74,7 +74,8 @@ AtomicFile::Result AtomicFile::commit() {
   struct __stat64 named {};
   if (_fstat64(readFd_, &now) != 0 || _stat64(name_.c_str(), &named) != 0 ||
       static_cast<std::uint64_t>(now.st_size) != size_ || now.st_mtime != modified_ ||
-      static_cast<std::uint64_t>(named.st_size) != size_ || named.st_mtime != modified_) {
+      static_cast<std::uint64_t>(named.st_size) != size_ || named.st_mtime != modified_ ||
+      watch.changed()) {
     discard();
     return Result::Changed;
   }

@@ -50,6 +50,7 @@ bool InputFile::open(const std::string& path) {
   }
   fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (fd_ < 0) CloseHandle(handle);
+  if (fd_ >= 0) watch_.start(fd_);
   struct __stat64 info {};
   if (fd_ < 0 || _fstat64(fd_, &info) != 0) {
     openError_ = errno;
@@ -61,6 +62,7 @@ bool InputFile::open(const std::string& path) {
   }
 #else
   fd_ = openAt(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ >= 0) watch_.start(fd_);
   struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
     openError_ = errno;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_watch.h"
 #include "platform/text_source.h"
 
 namespace hexnote {
@@ -43,11 +44,17 @@ class InputFile {
   // Whether a read failed because standard input could not be kept in the temporary file.
   bool spoolFailed() const { return spool_ != nullptr && spool_->spoolFailed(); }
 
+  // Whether the file's content may have changed since it was opened (see FileWatch); false for
+  // standard input, which nobody else can write once it is kept.
+  bool changed() { return fd_ >= 0 && watch_.changed(); }
+  FileWatch& watch() { return watch_; }
+
   // The descriptor was closed by someone else.
   void forget() { fd_ = -1; }
 
  private:
   int fd_ = -1;
+  FileWatch watch_;  // from the open on, before anything is read
   int openError_ = 0;
   std::uint64_t size_ = 0;
   std::unique_ptr<TextSource> text_;

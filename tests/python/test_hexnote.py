@@ -304,6 +304,42 @@ def test_a_file_changed_during_annotate_raises_file_changed(tmp_path):
     assert dump.read_bytes() == expected
 
 
+
+@pytest.mark.parametrize("change", ["cut", "grown"])
+def test_a_file_changed_while_it_is_read_raises_file_changed(tmp_path, change):
+    def alter(path):
+        if change == "cut":
+            os.truncate(path, 4096)
+        else:
+            with open(path, "a") as more:
+                more.write("ff\n")
+
+    # The strings, taken one at a time: the file changes once the first is in hand.
+    dump = tmp_path / "dump.txt"
+    text = as_dump(b"\x05\x00hello" * 4000)
+    dump.write_text(text)
+    found = hexnote.strings(dump)
+    next(found)
+    alter(dump)
+    with pytest.raises(hexnote.FileChanged):
+        for _ in found:
+            pass
+    # The listing, in one call: the file changes at the engine's first read.
+    dump.write_text(text)
+    process = paused_python(tmp_path, "pread", f"""
+        import hexnote
+        try:
+            import pathlib
+            hexnote.listing(pathlib.Path({str(dump)!r}))
+        except hexnote.FileChanged as error:
+            print("FileChanged", error)
+    """)
+    wait_for(tmp_path / "pause.reached", process)
+    alter(dump)
+    (tmp_path / "pause.go").touch()
+    output, _ = process.communicate(timeout=120)
+    assert output.startswith("FileChanged"), output
+
 def test_other_threads_run_while_the_engine_works(tmp_path):
     # The engine's first read of the file waits until another thread of the caller's lets it go:
     # the call would never return if it held the GIL meanwhile.
