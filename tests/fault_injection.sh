@@ -543,6 +543,38 @@ if [ "$sanitized" = false ]; then
   echo "memory limits (MB:status):$statuses"
   [ "$(temps)" = 0 ] && ok || bad "memory limits: temporary file left"
 
+  # Every limit from where the loader itself gives up to where a run has what it needs, in steps of
+  # 32 KB, in every mode: the run does its work or says it had not the memory, never aborts. Right
+  # at the loader's need, there is not even room left to say what went wrong the usual way.
+  statuses=""
+  for mode in in-place --stdout --strings --check; do
+    aborted=0
+    for kilobytes in $(seq 4096 32 10240); do
+      cp small.orig limited.txt
+      if [ "$mode" = in-place ]; then
+        bash -c "ulimit -v $kilobytes; exec '$tool' limited.txt" >out.txt 2>&1
+      else
+        bash -c "ulimit -v $kilobytes; exec '$tool' $mode limited.txt" >/dev/null 2>out.txt
+      fi
+      code=$?
+      case "$mode:$code:$(cat out.txt)" in
+        *:127:*"error while loading shared libraries"*) ;;  # the loader's own need
+        in-place:0:) cmp -s limited.txt small.new || bad "$mode, $kilobytes KB: wrong listing" ;;
+        in-place:1:"Unable to read file." | in-place:1:"Unable to write file.")
+          cmp -s limited.txt small.orig || bad "$mode, $kilobytes KB: file changed" ;;
+        --check:1:"limited.txt would change." | --stdout:0: | --strings:0:) ;;
+        --check:2:"hexnote: Not enough memory to start" | --check:2:*"Not enough memory to make"*) ;;
+        --st*:1:"hexnote: Not enough memory to start" | --st*:1:*"Not enough memory to make"*) ;;
+        *)
+          aborted=$((aborted + 1))
+          bad "$mode, $kilobytes KB: exit $code, printed '$(head -c 200 out.txt)'"
+          ;;
+      esac
+    done
+    [ "$aborted" = 0 ] && ok
+  done
+  [ "$(temps)" = 0 ] && ok || bad "memory limits by 32 KB: temporary file left"
+
   # --check writes nothing: out of memory, it says the listing could not be made, never "write".
   statuses=""
   for megabytes in 8 12 16 20 24 28 32 40 60; do

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -114,6 +116,22 @@ int check(const hexnote::Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!hexnote::keepMemoryForFailures()) {
+    // Told without allocating anything: the run in place in its own words, the others as theirs.
+    bool checking = false;
+    bool other = false;
+    for (int k = 1; k < argc; ++k) {
+      checking = checking || std::strcmp(argv[k], "--check") == 0;
+      other = other || std::strncmp(argv[k], "--", 2) == 0;
+    }
+    if (other) {
+      std::fputs("hexnote: Not enough memory to start\n", stderr);
+    } else {
+      std::fputs("Unable to read file.\n", stdout);
+      std::fflush(stdout);
+    }
+    return checking ? kCheckFailure : kFailure;
+  }
   hexnote::allocateFromOneArena();
 #ifdef SIGXFSZ
   // A file size limit must fail the write, not kill the process halfway through a rewrite.

@@ -11,6 +11,14 @@ namespace hexnote {
 // once started, so sharing costs nothing measurable.
 void allocateFromOneArena();
 
+// Keeps a little memory back for the moment an allocation fails. The C++ runtime allocates the
+// exception that reports a failure, and falls back on a pool of its own that it makes at start-up;
+// under a limit so tight that even that pool could not be made, the report itself would fail and
+// the process abort. The first allocation that fails gives the reserve up, so that the failure is
+// a message and a status. False when not even the reserve could be had: then nothing that may fail
+// can be told, and the program must end at once, saying so without allocating.
+bool keepMemoryForFailures();
+
 }  // namespace hexnote
 
 #endif  // HEXNOTE_PLATFORM_PROCESS_MEMORY_H_
