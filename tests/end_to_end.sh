@@ -185,6 +185,10 @@ case_strings() {
     expect "--strings=$bad_min" 2 "hexnote: --strings=MIN takes a whole number from 1 to 4294967295
 Try 'hexnote --help' for more information." -- "$tool" --strings="$bad_min" strings.txt
   done
+  for bad_shapes in '' , 'u8:ascii,'; do
+    expect "--shape=$bad_shapes" 2 "hexnote: --shape: no shape is named '' (see --help)
+Try 'hexnote --help' for more information." -- "$tool" --strings --shape="$bad_shapes" strings.txt
+  done
   expect "--strings takes one file" 2 "hexnote: --strings takes one file at most
 Try 'hexnote --help' for more information." -- "$tool" --strings strings.txt strings.txt
   expect "--strings, missing file" 1 "hexnote: missing.txt: No such file or directory" -- \

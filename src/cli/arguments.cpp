@@ -53,6 +53,11 @@ bool readOption(const char* option, Command& command) {
     command.binary = true;
   } else if (strings && startsWith(option, "--shape=")) {
     command.shapes = option + 8;
+    // Named nothing, as with "--shape=,": not the default, which is asked for by leaving it out.
+    if (command.shapes.empty()) {
+      command.usageError = "--shape: no shape is named '' (see --help)";
+      return false;
+    }
   } else {
     command.usageError = std::string("unknown option ") + option;
     return false;
