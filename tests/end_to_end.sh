@@ -711,6 +711,21 @@ case_permissions() {
       chmod 666 "$work/sticky/theirs.txt"
       expect "sticky folder" 1 "Unable to write file." -- "${as_user[@]}" "$runs" sticky/theirs.txt
       same_file "sticky folder" "$work/sticky/theirs.txt" "$fixtures/example.txt"
+      # Another user's link there, to root's file: root neither rewrites nor reads the file it
+      # points to, whatever the system's own rule for such links is set to. Root's own link, and
+      # one of the folder's owner, are followed.
+      cp "$fixtures/example.txt" "$work/roots.txt"
+      ln -s "$work/roots.txt" "$work/sticky/planted.txt"
+      chown -h 1:1 "$work/sticky/planted.txt"
+      expect "another user's link in a sticky folder" 1 "Unable to open file." -- \
+        "$tool" "$work/sticky/planted.txt"
+      expect "another user's link in a sticky folder, --stdout" 1 \
+        "hexnote: $work/sticky/planted.txt: Permission denied" -- \
+        "$tool" --stdout "$work/sticky/planted.txt"
+      same_file "another user's link in a sticky folder" "$work/roots.txt" "$fixtures/example.txt"
+      ln -s "$work/roots.txt" "$work/sticky/own.txt"
+      expect "one's own link in a sticky folder" 0 "" -- "$tool" "$work/sticky/own.txt"
+      same_file "one's own link in a sticky folder" "$work/roots.txt" "$fixtures/example.listing"
       chmod 700 "$work"
     else
       echo "skipped: a sticky folder's file of another owner needs root to make"

@@ -6,6 +6,9 @@
 #include <cerrno>
 
 #include "platform/file_io.h"
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include "platform/shared_folder_links.h"
+#endif
 
 #ifdef _WIN32
 #include <io.h>
@@ -61,7 +64,11 @@ bool InputFile::open(const std::string& path) {
     return false;
   }
 #else
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  fd_ = openRefusingSharedFolderLinks(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#else
   fd_ = openAt(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
   if (fd_ >= 0) watch_.start(fd_);
   struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
