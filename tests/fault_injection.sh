@@ -494,6 +494,17 @@ if [ "$(id -u)" = 0 ]; then
     [ "$(stat -c '%u:%g' users/theirs.txt)" = 1:1 ] && ok || bad "another user's file: owner changed"
     [ "$(leftovers "$work")" = 0 ] && ok || bad "ordinary user: a file left"
 
+    # Root rewrites another user's file and is killed once the new file is theirs and named, just
+    # before the rename: root's next run removes that user's leftover all the same.
+    cp small.orig users/given.txt && chown 65534:65534 users/given.txt
+    HEXNOTE_PAUSE_AT=renameat pause_then "root's leftover" 'kill -KILL $pid' -- \
+      env --default-signal "$tool" users/given.txt
+    [ "$(find users -name '.*.hexnote-*' -user 65534 | wc -l)" = 1 ] && ok ||
+      bad "root's leftover: no leftover of the other user's made"
+    "$tool" users/given.txt && cmp -s users/given.txt small.new && ok ||
+      bad "root's leftover: the next run failed"
+    [ "$(leftovers users)" = 0 ] && ok || bad "root's leftover: it stays after root's next run"
+
     # Fewer threads than the engine would start (a process limit counts threads): the run goes on
     # with what it can start, on the main thread at worst. (The leak check at exit needs a thread
     # of its own.)

@@ -203,12 +203,13 @@ bool namedAfter(const char* entry, const std::string& prefix, const char* suffix
   return std::strspn(rest, "0123456789abcdef") == 16 && std::strcmp(rest + 16, suffix) == 0;
 }
 
-// Whether `entry` is the name of a new file for `name` that a run of this user left behind when
-// it was killed: named as tempNameFor names it, owned by this user, a regular file with no other
-// link, and not locked. A run holds the lock from before its new file has a name a later run takes
-// for a leftover until after the rename, so a file it can lock is no live run's, whatever process
-// or namespace made it. A file still being named (ending in '~') counts only while empty: the run
-// that made it finds it gone, and makes another.
+// Whether `entry` is the name of a new file for `name` that a run left behind when it was killed:
+// named as tempNameFor names it, a regular file with no other link, and not locked. Whoever owns
+// it: a run of root's on another user's file gives the new file that user before the rename, and
+// a leftover of that run must go at root's next run too. A run holds the lock from before its new
+// file has a name a later run takes for a leftover until after the rename, so a file it can lock is
+// no live run's, whatever process or namespace made it. A file still being named (ending in '~')
+// counts only while empty: the run that made it finds it gone, and makes another.
 bool isDeadLeftover(int folder, const std::string& name, const char* entry) {
   const std::string prefix = tempPrefixFor(name);
   long pid = 0;
@@ -223,8 +224,7 @@ bool isDeadLeftover(int folder, const std::string& name, const char* entry) {
   if (fd < 0) return false;
   struct stat info {};
   const bool dead = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-                    info.st_uid == ::geteuid() && (!making || info.st_size == 0) &&
-                    ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                    (!making || info.st_size == 0) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   ::close(fd);
   return dead;
 }
