@@ -50,8 +50,13 @@ void setHandlers() {
   sigemptyset(&action.sa_mask);
   for (std::size_t k = 0; k < std::size(kCleanupSignals); ++k) {
     ::sigaction(kCleanupSignals[k], nullptr, &gSavedActions[k]);
-    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-    if (gSavedActions[k].sa_handler != SIG_IGN) ::sigaction(kCleanupSignals[k], &action, nullptr);
+    // Only a signal that would end the process is caught, to end it as it would have once the new
+    // file is gone. One the caller ignores (nohup, a background job) stays ignored; one it handles
+    // itself (a host such as Python's interpreter, whose handler raises KeyboardInterrupt once the
+    // call returns) is left to it: the run goes on to its end, and the file is old or whole.
+    if ((gSavedActions[k].sa_flags & SA_SIGINFO) == 0 && gSavedActions[k].sa_handler == SIG_DFL) {
+      ::sigaction(kCleanupSignals[k], &action, nullptr);
+    }
   }
 }
 

@@ -13,6 +13,7 @@ import mmap
 import os
 import pathlib
 import random
+import signal
 import subprocess
 import sys
 import textwrap
@@ -339,6 +340,31 @@ def test_a_file_changed_while_it_is_read_raises_file_changed(tmp_path, change):
     (tmp_path / "pause.go").touch()
     output, _ = process.communicate(timeout=120)
     assert output.startswith("FileChanged"), output
+
+
+def test_ctrl_c_during_annotate_is_a_keyboard_interrupt_once_the_file_is_whole(tmp_path):
+    # The interrupt comes while the new file has a name, just before the rename: the host lives
+    # on, the file is the listing, and the interrupt is raised in the caller.
+    dump = tmp_path / "dump.txt"
+    dump.write_text(as_dump(random_dump(4)))
+    listing = hexnote.listing(dump)
+    process = paused_python(tmp_path, "renameat", f"""
+        import hexnote, pathlib
+        try:
+            hexnote.annotate(pathlib.Path({str(dump)!r}))
+            for _ in range(10 ** 9):
+                pass
+            print("never interrupted")
+        except KeyboardInterrupt:
+            print("KeyboardInterrupt")
+    """)
+    wait_for(tmp_path / "pause.reached", process)
+    process.send_signal(signal.SIGINT)
+    (tmp_path / "pause.go").touch()
+    output, _ = process.communicate(timeout=120)
+    assert (process.returncode, output) == (0, "KeyboardInterrupt\n")
+    assert dump.read_text() == listing
+    assert not list(tmp_path.glob(".*hexnote-*"))
 
 def test_other_threads_run_while_the_engine_works(tmp_path):
     # The engine's first read of the file waits until another thread of the caller's lets it go:
