@@ -233,6 +233,44 @@ if command -v xxd >/dev/null; then
   rm -f tool.*
 fi
 
+# A file whose middle cannot be read (a FUSE file system that fails a stretch with EIO, as a lost
+# network server or a failing disk would): every mode ends at once saying so, none waits for ever
+# on a mapping whose pages can never be read. The served text is a listing, so that --check reads
+# up to the stretch, and its first bytes count a wide string far longer than the walk holds, so
+# that the walk asks how far the dump goes, past the stretch.
+stretch_fs=$(dirname "$(realpath "$0")")/unreadable_stretch.py
+if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && python3 -c 'import fusepy' 2>/dev/null; then
+  mkdir -p served
+  python3 -c "
+import sys
+d = '00001000' + '4100' * 1200000
+sys.stdout.write(''.join(d[i:i + 64] + '\\n' for i in range(0, len(d), 64)))" >served.orig
+  "$tool" --stdout served.orig >served.txt
+  python3 "$stretch_fs" served.txt served 4000000 4010000 2>stretch.log &
+  served_pid=$!
+  until mountpoint -q served; do
+    kill -0 "$served_pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  if mountpoint -q served; then
+    for mode in --stdout --strings --check; do
+      wanted=1
+      [ "$mode" = --check ] && wanted=2
+      timeout 120 "$tool" $mode served/dump.txt >/dev/null 2>out.txt
+      code=$?
+      [ "$code:$(cat out.txt)" = "$wanted:hexnote: served/dump.txt: Input/output error" ] && ok ||
+        bad "$mode, a stretch that cannot be read: exit $code, printed '$(cat out.txt)'"
+    done
+    fusermount3 -u served
+  else
+    bad "the FUSE file system did not mount: $(cat stretch.log)"
+  fi
+  wait "$served_pid"
+  rm -rf served served.txt served.orig stretch.log
+else
+  echo "skipped: a stretch that cannot be read needs /dev/fuse, fuse3 and python3-fusepy"
+fi
+
 # Another program writes the file again, the same size, within the timestamps' tick of its
 # previous write, while the file is read: nothing in the size or the times tells the two versions
 # apart. On ext2 with 128-byte inodes the tick is a second; a round in which the second write

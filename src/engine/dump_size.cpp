@@ -1,6 +1,7 @@
 #include "engine/dump_size.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -82,7 +83,9 @@ bool DumpSize::countMapped(Stretch& stretch, Counted& counted, std::uint64_t end
   const bool cut = stretch.view.cut();
   stretch.view.unmap();
   if (cut) {
-    status_.fail(Outcome::Changed);
+    // A page that could not be read: past the end of a file cut short meanwhile (which the run's
+    // watch of the file tells as a change), or one the disk failed to give.
+    status_.fail(Outcome::ReadError, EIO);
     return false;
   }
   stretch.offset += want;

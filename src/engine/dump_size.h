@@ -43,7 +43,9 @@ class DumpSize {
         status_(status),
         path_(path),
         textEnd_(textEnd),
-        fd_(textEnd != 0 && MappedText::available() ? text.descriptor() : -1),
+        fd_(textEnd != 0 && MappedText::available() && MappedText::suits(text.descriptor())
+                ? text.descriptor()
+                : -1),
         mapBlock_(2 * blockSize) {}
   DumpSize(const DumpSize&) = delete;
   DumpSize& operator=(const DumpSize&) = delete;

@@ -5,6 +5,7 @@
 namespace hexnote {
 
 bool MappedText::available() { return false; }
+bool MappedText::suits(int) { return false; }
 const char* MappedText::map(int, std::uint64_t, std::size_t) { return nullptr; }
 void MappedText::unmap() {}
 bool MappedText::cut() const { return false; }
@@ -15,6 +16,7 @@ bool MappedText::cut() const { return false; }
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -93,6 +95,25 @@ bool install() {
 }  // namespace
 
 bool MappedText::available() { return true; }
+
+bool MappedText::suits(int fd) {
+  struct statfs system {};
+  if (::fstatfs(fd, &system) != 0) return false;
+  // The file systems of local disks and of memory, by their magic numbers (linux/magic.h).
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0x794C7630:  // overlayfs, over those
+      return true;
+    default:
+      return false;
+  }
+}
 
 const char* MappedText::map(int fd, std::uint64_t offset, std::size_t size) {
   unmap();

@@ -24,6 +24,10 @@ class MappedText {
 
   // Whether files can be mapped here at all.
   static bool available();
+  // Whether the open file `fd` is on a file system that is safe to map: one kept on this machine's
+  // own disks or memory. A page that a network or FUSE file system fails to read can keep a
+  // mapping's population retrying it for ever, where a read(2) fails at once.
+  static bool suits(int fd);
 
   // Maps `size` characters of the open file `fd` from `offset` in place of what was mapped before:
   // where they start, or null when they cannot be mapped (then read them instead).

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -182,7 +183,10 @@ TEST_F(DumpSizeOfAFile, CountsItMappedAsItReadsAndFailsWhenItIsCutShort) {
   EXPECT_GT(size.extentPast(100).bytes, 100u);
   ASSERT_EQ(::ftruncate(fd, 8192), 0);
   EXPECT_TRUE(size.extentPast(expected - 1).final);
-  EXPECT_EQ(status.result().outcome, Outcome::Changed);
+  // A page it could not read, as a failing disk's would be; the run's watch of the file is what
+  // tells a cut from that.
+  EXPECT_EQ(status.result().outcome, Outcome::ReadError);
+  EXPECT_EQ(status.result().error, EIO);
   ::close(fd);
 }
 
