@@ -551,6 +551,11 @@ hexnote: 'c'\$'\\302\\233''d': No such file or directory
 hexnote: 'e'\$'\\377''f': No such file or directory
 hexnote: été: No such file or directory" -- \
     "$tool" --check $'a\x9bb' $'c\xc2\x9bd' $'e\xfff' $'\xc3\xa9t\xc3\xa9'
+  # Characters that turn the text's direction or show as nothing are escaped the same way.
+  expect "named: bidi and zero-width" 2 "hexnote: 'x'\$'\\342\\200\\256''txt.exe': No such file or directory
+hexnote: 'a'\$'\\342\\200\\213''b': No such file or directory
+hexnote: 'c'\$'\\357\\273\\277': No such file or directory" -- \
+    "$tool" --check $'x\xe2\x80\xaetxt.exe' $'a\xe2\x80\x8bb' $'c\xef\xbb\xbf'
   cp "$fixtures/example.txt" "$work/"$'tab\there.txt'
   expect "named: would change" 1 "'tab'\$'\\t''here.txt' would change." -- "$tool" --check $'tab\there.txt'
 

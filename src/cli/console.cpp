@@ -38,9 +38,19 @@ void reportOnStandardError(const std::string& message) { std::cerr << message <<
 
 namespace {
 
+// Whether a character of a name would make what a terminal shows differ from what is there: a C1
+// control (U+0080 to U+009F, which some terminals read as escapes), a character that turns the
+// direction of the text around it (a name ending "\u202Etxt.exe" shows as "exe.txt"), or one that
+// shows as nothing (zero-width spaces and joiners, the byte order mark).
+bool misleading(std::uint32_t code) {
+  return (code >= 0x80 && code <= 0x9f) || code == 0x061c || (code >= 0x200b && code <= 0x200f) ||
+         (code >= 0x202a && code <= 0x202e) || (code >= 0x2060 && code <= 0x2064) ||
+         (code >= 0x2066 && code <= 0x2069) || code == 0xfeff;
+}
+
 // Which bytes of a name a terminal could take for something else than a character: C0 controls and
-// DEL, C1 controls (U+0080 to U+009F, which some terminals read as escapes, raw 0x9B as CSI), and
-// every byte that is not part of well-formed UTF-8. ls escapes the same.
+// DEL, the characters above, and every byte that is not part of well-formed UTF-8. ls escapes the
+// same controls and bytes.
 std::vector<bool> unsafeBytes(const std::string& name) {
   std::vector<bool> unsafe(name.size(), false);
   for (std::size_t at = 0; at < name.size();) {
@@ -69,8 +79,7 @@ std::vector<bool> unsafeBytes(const std::string& name) {
       ++at;
       continue;
     }
-    const bool control = code >= 0x80 && code <= 0x9f;
-    for (std::size_t k = 0; k < length; ++k) unsafe[at + k] = control;
+    for (std::size_t k = 0; k < length; ++k) unsafe[at + k] = misleading(code);
     at += length;
   }
   return unsafe;
