@@ -345,6 +345,9 @@ for at in range(0, len(image), 1000):
     ip = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(udp), 1, 0, 64, 17, 0,
                      bytes([10, 0, 0, 1]), bytes([10, 0, 0, 2]))
     frames.append(bytes(range(12)) + b"\x08\x00" + ip + udp)
+# And an 802.3 frame whose LLC header tcpdump cannot take apart ("[|llc]"): it shows that header's
+# bytes apart, with their text, then the packet's bytes from 0x0000 again.
+frames.insert(1, bytes(range(12)) + b"\x00\x03" + b"\x42\x42" + b"\x05\x00world" * 3)
 with open(folder + "/capture.pcap", "wb") as capture:
     capture.write(struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, 1))
     for number, frame in enumerate(frames):

@@ -115,6 +115,11 @@ class LayoutDecoder {
   bool takeCArray(std::string_view line);
   bool takeArrayBytes(std::string_view line);
   bool takePacket(std::string_view line, bool tabbed);
+  // A line of tcpdump -x that shows its bytes with their text, as -X would; `line` then holds them.
+  bool truncatedPacketLine(std::string_view text, layout::Line& line);
+  // Whether `frame`, the first bytes of a packet shown again from 0x0000, is an Ethernet frame
+  // that holds `shown`, the pairs shown before it, right after its header.
+  static bool framesAgain(std::string_view shown, std::string_view frame);
   bool keepCase(std::string_view pairs);
   void hold(const std::string& pairs);
 
@@ -124,10 +129,11 @@ class LayoutDecoder {
   std::string failure_;
   std::uint64_t trailing_ = 0;  // the first line after the bytes that held none, while no more came
   bool started_ = false;
-  bool ended_ = false;      // the end line (hexdump, od) or the length (C array) was taken
-  bool repeating_ = false;  // a `*` line was taken: the previous line repeats up to the next one
-  bool closed_ = false;     // the C array's "};" was taken
-  bool lastTaken_ = false;  // the C array's last line of bytes was taken
+  bool headerSince_ = false;  // a packet's line (or a blank one) since the last line of bytes
+  bool ended_ = false;        // the end line (hexdump, od) or the length (C array) was taken
+  bool repeating_ = false;    // a `*` line was taken: the previous line repeats up to the next one
+  bool closed_ = false;       // the C array's "};" was taken
+  bool lastTaken_ = false;    // the C array's last line of bytes was taken
   bool unreadable_ = false;
   bool caseSeen_ = false;   // a letter among the digits has been seen (and fixed `upper`)
   std::uint64_t next_ = 0;  // the offset the next line of bytes must have

@@ -1,6 +1,8 @@
 // The layouts whose lines are not one row after another: a C array (xxd -i), with its head, its
 // end and its length around the bytes, and the packet tools' dumps, a packet at a time among the
 // packets' header lines.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/dump/dump_layout.h"
@@ -11,6 +13,29 @@ namespace hexnote {
 
 using layout::Line;
 
+bool LayoutDecoder::truncatedPacketLine(std::string_view text, Line& line) {
+  Layout withText = layout_;
+  withText.textColumn = true;
+  return layout::lineFits(withText, text, line, scratch_);
+}
+
+bool LayoutDecoder::framesAgain(std::string_view shown, std::string_view frame) {
+  // An Ethernet frame whose type field is a length (an 802.3 frame) with the bytes shown first
+  // right after its 14-byte header, where an 802.2 LLC header stands: as many as the line holds.
+  if (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);
+  constexpr std::size_t kHeader = 2 * 14;
+  if (shown.size() < 4 || frame.size() < kHeader + 4) return false;
+  std::uint32_t length = 0;
+  for (std::size_t k = 24; k < kHeader; ++k) {
+    length = length << 4 | static_cast<std::uint32_t>(layout::hexValue(frame[k]));
+  }
+  const std::size_t compared = std::min(shown.size(), frame.size() - kHeader);
+  for (std::size_t k = 0; k < compared; ++k) {
+    if (layout::hexValue(shown[k]) != layout::hexValue(frame[kHeader + k])) return false;
+  }
+  return length <= 1500;
+}
+
 bool LayoutDecoder::takePacket(std::string_view text, bool tabbed) {
   // Lines that do not start as a line of bytes does are the packets' headers; one that does is
   // read as one, or refused, never passed over.
@@ -20,9 +45,17 @@ bool LayoutDecoder::takePacket(std::string_view text, bool tabbed) {
   const bool data = layout_.kind == LayoutKind::Tcpdump
                         ? layout::offsetWithColon(start) || (tabbed && layout::damagedOffset(start))
                         : digits >= 4 && start.substr(digits, 2) == "  ";
-  if (!data) return true;
+  if (!data) {
+    headerSince_ = true;
+    return true;
+  }
   Line line;
-  if (!layout::lineFits(layout_, text, line, scratch_)) {
+  // tcpdump shows the bytes of a header it could not take apart whole (an 802.3 frame's LLC
+  // header, after "[|llc]") right after the packet's first line, with their text even without -X;
+  // then the packet's bytes from 0x0000 again.
+  const bool echo = layout_.kind == LayoutKind::Tcpdump && !layout_.textColumn && headerSince_ &&
+                    truncatedPacketLine(text, line);
+  if (!echo && !layout::lineFits(layout_, text, line, scratch_)) {
     return fail("not a line of " + layout_.describe() + " as it writes it");
   }
   if (!keepCase(line.pairs)) return fail("digits of another case than the lines before");
@@ -33,6 +66,14 @@ bool LayoutDecoder::takePacket(std::string_view text, bool tabbed) {
     return fail("the line should start at " + expected + ", or 0000 for a new packet");
   }
   if (line.offset != 0 && previous_.size() < 32) return fail("a line after a short one");
+  // Bytes from 0x0000 again with no packet's line before them: what came since that line was
+  // tcpdump's showing of a header it could not take apart. With -x the bytes after it follow;
+  // with -xx the whole frame, that header in its place, so it is not taken twice.
+  if (layout_.kind == LayoutKind::Tcpdump && line.offset == 0 && started_ && !headerSince_ &&
+      framesAgain(held_, line.pairs)) {
+    held_.clear();
+  }
+  headerSince_ = false;
   started_ = true;
   next_ = line.offset + line.pairs.size() / 2;
   hold(line.pairs);
