@@ -278,7 +278,7 @@ fi
 # counted), and the run must see the change in every mode.
 coarse=$work/coarse
 if [ "$(id -u)" = 0 ] && command -v mkfs.ext2 >/dev/null && truncate -s 16M coarse.img &&
-  mkfs.ext2 -q -F -I 128 coarse.img 2>/dev/null && mkdir -p "$coarse" &&
+  mkfs.ext2 -q -F -I 128 coarse.img >/dev/null 2>&1 && mkdir -p "$coarse" &&
   mount -o loop coarse.img "$coarse" 2>/dev/null; then
   for mode in in-place --stdout --strings --check; do
     shown=0
