@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import textwrap
+import time
 
 import pytest
 
@@ -391,6 +392,16 @@ def thread_count():
     return len(os.listdir("/proc/self/task"))
 
 
+def threads_once_gone(count):
+    """The number of the process's threads once those beyond `count` are gone. A joined thread can
+    still be listed for a moment: the system lets its joiner go before it takes the thread off the
+    list, so the count is looked at until it falls (or a minute has passed)."""
+    deadline = time.monotonic() + 60
+    while thread_count() > count and time.monotonic() < deadline:
+        time.sleep(0.001)
+    return thread_count()
+
+
 def test_leaving_the_loop_stops_the_work(tmp_path):
     text = as_dump(random_dump(6) * 2000)
     threads = thread_count()
@@ -399,17 +410,17 @@ def test_leaving_the_loop_stops_the_work(tmp_path):
     assert first == next(iter(hexnote.strings(text, min=1)))
     assert thread_count() > threads  # the search runs ahead on its thread
     found.close()
-    assert thread_count() == threads
+    assert threads_once_gone(threads) == threads
     with pytest.raises(StopIteration):
         next(found)
     for count, _ in enumerate(hexnote.strings(text, min=1)):
         if count == 1000:
             break
-    assert thread_count() == threads  # the iterator left behind was dropped, its thread joined
+    assert threads_once_gone(threads) == threads  # the iterator left behind was dropped, joined
     with hexnote.strings(text, min=1) as kept:  # kept alive, and stopped on leaving the block
         assert next(kept) == first
         assert thread_count() > threads
-    assert thread_count() == threads
+    assert threads_once_gone(threads) == threads
     with pytest.raises(StopIteration):
         next(kept)
 
