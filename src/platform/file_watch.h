@@ -28,9 +28,6 @@ class FileWatch {
   // another modification time. Stays true once it is.
   bool changed();
 
-  // Whether writes are reported, not only seen in the timestamps.
-  bool reportsWrites() const { return notify_ >= 0; }
-
  private:
   int fd_ = -1;
   int notify_ = -1;  // the system's report of writes, when there is one

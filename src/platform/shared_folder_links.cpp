@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <vector>
 
 #include "platform/file_io.h"
 
@@ -36,7 +35,7 @@ Walk walk(std::string rest, struct stat& reached) {
     ::close(folder);
     return how;
   };
-  std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+  char target[PATH_MAX + 1];
   for (int links = 0;;) {
     std::size_t start = rest.find_first_not_of('/');
     if (start == std::string::npos) {  // the folder itself
@@ -51,11 +50,11 @@ Walk walk(std::string rest, struct stat& reached) {
     }
     if (S_ISLNK(info.st_mode)) {
       if (!mayFollow(folder, info)) return ended(Walk::Forbidden);
-      const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-      if (++links > 40 || length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+      const ssize_t length = ::readlinkat(folder, name.c_str(), target, sizeof target);
+      if (++links > 40 || length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
         return ended(Walk::Unknown);
       }
-      rest.insert(0, target.data(), static_cast<std::size_t>(length));
+      rest.insert(0, target, static_cast<std::size_t>(length));
       if (target[0] == '/') {
         const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (root < 0) return ended(Walk::Unknown);
