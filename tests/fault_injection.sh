@@ -239,7 +239,7 @@ fi
 # up to the stretch, and its first bytes count a wide string far longer than the walk holds, so
 # that the walk asks how far the dump goes, past the stretch.
 stretch_fs=$(dirname "$(realpath "$0")")/unreadable_stretch.py
-if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && python3 -c 'import fusepy' 2>/dev/null; then
+if [ -r /dev/fuse ] && [ -w /dev/fuse ] && command -v fusermount3 >/dev/null && python3 -c 'import fusepy' 2>/dev/null; then
   mkdir -p served
   python3 -c "
 import sys
@@ -268,7 +268,7 @@ sys.stdout.write(''.join(d[i:i + 64] + '\\n' for i in range(0, len(d), 64)))" >s
   wait "$served_pid"
   rm -rf served served.txt served.orig stretch.log
 else
-  echo "skipped: a stretch that cannot be read needs /dev/fuse, fuse3 and python3-fusepy"
+  echo "skipped: a stretch that cannot be read needs /dev/fuse open to this user, fuse3 and python3-fusepy"
 fi
 
 # Another program writes the file again, the same size, within the timestamps' tick of its
