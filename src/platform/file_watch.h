@@ -30,7 +30,8 @@ class FileWatch {
 
  private:
   int fd_ = -1;
-  int notify_ = -1;  // the system's report of writes, when there is one
+  // The system's report of writes, when there is one (none in the browser, none on Windows).
+  [[maybe_unused]] int notify_ = -1;
   bool changed_ = false;
   bool stamped_ = false;  // the size and time below were taken
   std::uint64_t size_ = 0;
