@@ -8,24 +8,28 @@ A string is a true one for every shape of its count that can hold its bytes (see
 import struct
 
 
+TEXT_SPACE = (0x09, 0x0A, 0x0D)  # TAB, LF and CR: the controls text holds
+
+
 def holds(chars, data):
     """Whether a shape's characters can hold these bytes, as hexnote's search takes them: no
-    control character, UTF-8 well formed and shortest, UTF-16 printable ASCII units."""
+    control character but TAB, LF and CR, UTF-8 well formed and shortest, UTF-16 units of
+    printable ASCII, TAB, LF and CR."""
     if chars == "ascii":
-        return all(0x20 <= b <= 0x7E for b in data)
+        return all(0x20 <= b <= 0x7E or b in TEXT_SPACE for b in data)
     if chars == "utf8":
         try:
             text = data.decode("utf-8", errors="strict")
         except UnicodeDecodeError:
             return False
-        return all(not (ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F) and not 0xD800 <= ord(c) <= 0xDFFF
-                   for c in text)
+        return all((ord(c) >= 0x20 or ord(c) in TEXT_SPACE) and not 0x7F <= ord(c) <= 0x9F and
+                   not 0xD800 <= ord(c) <= 0xDFFF for c in text)
     if chars in ("utf16le", "utf16be"):
         if len(data) % 2:
             return False
         order = "<" if chars == "utf16le" else ">"
         units = struct.unpack(order + "%dH" % (len(data) // 2), data)
-        return all(0x20 <= u <= 0x7E for u in units)
+        return all(0x20 <= u <= 0x7E or u in TEXT_SPACE for u in units)
     raise ValueError(chars)
 
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/hexnote.h"
+#include "support/shape_check.h"
 #include "support/test_support.h"
 
 namespace hexnote {
@@ -46,12 +47,14 @@ std::string reportOf(Dump& dump, const StringQuery& query) {
   return report;
 }
 
+// A record as the report's line: its text as it stands, but for TAB, LF, CR and the backslash,
+// and the characters that turn text around or show as nothing, written as escapes.
 std::string lineOf(const StringRecord& string) {
   char offset[24];
   std::snprintf(offset, sizeof offset, "0x%08llx\t",
                 static_cast<unsigned long long>(string.offset));
-  return offset + string.shape.name() + "\t" + std::to_string(string.count) + "\t" + string.text +
-         "\n";
+  const std::string text = test::asReported(string.text);
+  return offset + string.shape.name() + "\t" + std::to_string(string.count) + "\t" + text + "\n";
 }
 
 TEST(StringStream, GivesTheReportsStringsInOrder) {

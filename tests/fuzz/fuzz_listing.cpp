@@ -77,7 +77,13 @@ Reported checkReport(const HexDump& dump, const std::string& report) {
     const std::string chars =
         wide ? hexnote::reference::extractWide(dump, at + 4, static_cast<std::uint32_t>(count))
              : hexnote::reference::extractNarrow(dump, at + 2, static_cast<std::uint16_t>(count));
-    require(chars.size() == count && line.substr(head) == chars,
+    // The report doubles a backslash; narrow and wide strings hold no other escaped character.
+    std::string written;
+    for (const char c : chars) {
+      if (c == '\\') written += '\\';
+      written += c;
+    }
+    require(chars.size() == count && line.substr(head) == written,
             "reported characters are the bytes after its count");
     reported.insert({static_cast<std::size_t>(offset), static_cast<std::uint32_t>(count)});
     lineStart = lineEnd + 1;

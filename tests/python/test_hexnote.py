@@ -34,9 +34,20 @@ def tool(*args, stdin=None):
     return done.stdout, done.returncode
 
 
+ESCAPES = str.maketrans({"\\": "\\\\", "\t": "\\t", "\n": "\\n", "\r": "\\r",
+                        # what turns text around or shows as nothing
+                        **{chr(c): "\\u%04x" % c for c in [0x061C, *range(0x200B, 0x2010),
+                                                           *range(0x202A, 0x202F),
+                                                           *range(0x2060, 0x2065),
+                                                           *range(0x2066, 0x206A), 0xFEFF]}})
+
+
 def report(strings):
-    """The records as the command line's report lines."""
-    return "".join(f"0x{s.offset:08x}\t{s.shape}\t{s.count}\t{s.text}\n" for s in strings).encode()
+    """The records as the command line's report lines, whose text writes TAB, LF, CR, the
+    backslash and the characters that turn text around or show as nothing as escapes (a record's
+    text is the characters themselves)."""
+    return "".join(f"0x{s.offset:08x}\t{s.shape}\t{s.count}\t{s.text.translate(ESCAPES)}\n"
+                   for s in strings).encode()
 
 
 def random_dump(seed):

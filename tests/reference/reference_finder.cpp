@@ -181,6 +181,17 @@ std::vector<Accepted> acceptedStrings(HexDump& dump) {
   return accepted;
 }
 
+// A string's characters as the report writes them: a backslash doubled (narrow and wide strings
+// hold no other character that is written as an escape).
+static std::string reportText(const std::string& chars) {
+  std::string written;
+  for (const char c : chars) {
+    if (c == '\\') written += '\\';
+    written += c;
+  }
+  return written;
+}
+
 std::string stringReport(const HexDump& dump, const std::vector<Accepted>& accepted,
                          std::uint32_t minCount) {
   std::string report;
@@ -190,11 +201,12 @@ std::string stringReport(const HexDump& dump, const std::vector<Accepted>& accep
     char offset[32];
     std::snprintf(offset, sizeof offset, "0x%08llx", static_cast<unsigned long long>(found.offset));
     const auto start = static_cast<std::int64_t>(found.offset + (wide ? 4 : 2));
-    report += std::string(offset) + (wide ? "\twide\t" : "\tnarrow\t") +
-              std::to_string(found.count) + "\t" +
-              (wide ? extractWide(dump, start, found.count)
-                    : extractNarrow(dump, start, static_cast<std::uint16_t>(found.count))) +
-              "\n";
+    report +=
+        std::string(offset) + (wide ? "\twide\t" : "\tnarrow\t") + std::to_string(found.count) +
+        "\t" +
+        reportText(wide ? extractWide(dump, start, found.count)
+                        : extractNarrow(dump, start, static_cast<std::uint16_t>(found.count))) +
+        "\n";
   }
   return report;
 }

@@ -1,11 +1,12 @@
 // An independent reading of a report's lines of strings of the shapes other than narrow and wide:
 // the count at each line's offset is stored as its shape says and is the count shown, and the
-// characters after it are all acceptable and are the text shown. For the fuzz targets, which hold
-// every line of a report to the bytes.
+// characters after it are all acceptable and are the text shown (written as the report's
+// escapes). For the fuzz targets, which hold every line of a report to the bytes.
 #ifndef HEXNOTE_TESTS_SHAPE_CHECK_H_
 #define HEXNOTE_TESTS_SHAPE_CHECK_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,37 @@
 #include "core/finder/string_shape.h"
 
 namespace hexnote::test {
+
+// Characters as the report writes them: TAB, LF, CR and the backslash as \t, \n, \r and \\, and
+// the characters that turn text around or show as nothing as \u and four hexadecimal digits.
+inline std::string asReported(const std::string& in) {
+  std::string text;
+  for (std::size_t at = 0; at < in.size();) {
+    const char c = in[at];
+    const char* escape = c == '\t'   ? "\\t"
+                         : c == '\n' ? "\\n"
+                         : c == '\r' ? "\\r"
+                         : c == '\\' ? "\\\\"
+                                     : nullptr;
+    const auto lead = static_cast<unsigned char>(c);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length && at + k < in.size(); ++k) {
+      code = code << 6 | (static_cast<unsigned char>(in[at + k]) & 0x3Fu);
+    }
+    if (escape != nullptr) {
+      text += escape;
+    } else if (isHiddenOrTurning(code)) {
+      char written[8];
+      std::snprintf(written, sizeof written, "\\u%04x", static_cast<unsigned>(code));
+      text += written;
+    } else {
+      text.append(in, at, length);
+    }
+    at += length;
+  }
+  return text;
+}
 
 // Checks one line, given the dump's byte values; an empty string when it holds, else what is wrong.
 // `end` is set to the end of the string's characters.
@@ -49,7 +81,7 @@ inline std::string checkShapeLine(const std::vector<std::uint8_t>& bytes, std::u
     switch (shape.chars->kind) {
       case CharCoding::Kind::Ascii:
       case CharCoding::Kind::LowBytes:
-        if (!isPrintable(here[0])) return "a character not printable";
+        if (!isTextByte(here[0])) return "a character not text";
         shown += static_cast<char>(here[0]);
         k += 1;
         break;
@@ -64,7 +96,7 @@ inline std::string checkShapeLine(const std::vector<std::uint8_t>& bytes, std::u
         if (length - k < 2) return "half a unit";
         const auto unit = static_cast<std::uint16_t>(
             shape.chars->bigEndian ? here[0] << 8 | here[1] : here[0] | here[1] << 8);
-        if (!isPrintableUnit(unit)) return "a unit not printable";
+        if (!isTextUnit(unit)) return "a unit not text";
         char utf8[4];
         shown.append(utf8, putUnitAsUtf8(unit, utf8));
         k += 2;
@@ -72,7 +104,8 @@ inline std::string checkShapeLine(const std::vector<std::uint8_t>& bytes, std::u
       }
     }
   }
-  return shown == text ? std::string() : "the text shown is not the characters stored";
+  const std::string written = asReported(shown);
+  return written == text ? std::string() : "the text shown is not the characters stored";
 }
 
 }  // namespace hexnote::test

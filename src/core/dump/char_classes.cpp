@@ -5,7 +5,7 @@ namespace hexnote {
 std::size_t utf8CharLength(const std::uint8_t* bytes, std::size_t available) {
   if (available == 0) return 0;
   const std::uint8_t lead = bytes[0];
-  if (lead < 0x80) return isPrintable(lead) ? 1 : 0;
+  if (lead < 0x80) return isTextByte(lead) ? 1 : 0;
   // The length, and the range of the second byte that keeps the form shortest and the character
   // within Unicode and outside the surrogates.
   std::size_t length = 0;

@@ -21,7 +21,8 @@ constexpr std::size_t kSpareWords = DumpWindow::kPastEnd / 64 + 3;
 DumpWindow::DumpWindow(DumpSource& source, std::size_t holds, bool pairs, ByteClasses classes)
     : source_(source),
       pairs_(pairs),
-      kept_(classes | classBit(ByteClass::Printable) | classBit(ByteClass::Zero)) {
+      kept_(classes | classBit(ByteClass::Printable) | classBit(ByteClass::Zero) |
+            ((classes & classBit(ByteClass::Utf8)) != 0 ? classBit(ByteClass::Text) : 0)) {
   if (pairs_) digits_.reserve(2 * holds);
   marks_.reserve(holds);
   values_.reserve(holds);
@@ -94,6 +95,7 @@ void DumpWindow::classify(std::size_t from) {
   const auto one = [this, &put](std::size_t at) {
     const auto value = static_cast<std::uint8_t>(values_[at]);
     put(ByteClass::Printable, at, isPrintable(value), 1);
+    put(ByteClass::Text, at, isTextByte(value), 1);
     put(ByteClass::Zero, at, value == 0, 1);
     put(ByteClass::Below2, at, value < 2, 1);
     put(ByteClass::Below4, at, value < 4, 1);
@@ -112,10 +114,14 @@ void DumpWindow::classify(std::size_t from) {
     const bool small = (kept_ & (classBit(ByteClass::Below2) | classBit(ByteClass::Below4) |
                                  classBit(ByteClass::Below8) | classBit(ByteClass::Below32) |
                                  classBit(ByteClass::Below64))) != 0;
+    const bool text = (kept_ & classBit(ByteClass::Text)) != 0;
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
     std::uint64_t* const printable = classes_[static_cast<unsigned>(ByteClass::Printable)].data();
     std::uint64_t* const zeros = classes_[static_cast<unsigned>(ByteClass::Zero)].data();
     for (; k + 64 <= count; k += 64) {
-      std::uint64_t words[7] = {};
+      std::uint64_t words[8] = {};
       for (std::size_t part = 0; part < 4; ++part) {
         const __m128i v =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(values_.data() + k + 16 * part));
@@ -125,6 +131,11 @@ void DumpWindow::classify(std::size_t from) {
         };
         words[0] |= mask(_mm_and_si128(_mm_cmpgt_epi8(v, belowSpace), _mm_cmplt_epi8(v, delete_)));
         words[1] |= mask(_mm_cmpeq_epi8(v, zero));
+        if (text) {
+          words[7] |= mask(_mm_or_si128(
+              _mm_cmpeq_epi8(v, tab),
+              _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn))));
+        }
         if (small) {
           // Whether all but the low bits are clear.
           int which = 2;
@@ -136,6 +147,7 @@ void DumpWindow::classify(std::size_t from) {
       }
       printable[k / 64] |= words[0];
       zeros[k / 64] |= words[1];
+      if (text) classes_[static_cast<unsigned>(ByteClass::Text)][k / 64] |= words[0] | words[7];
       if (small) {
         int which = 2;
         for (const ByteClass kind : {ByteClass::Below2, ByteClass::Below4, ByteClass::Below8,
@@ -159,8 +171,7 @@ void DumpWindow::classifyUtf8() {
   // no bit. A character's bytes after its lead are continuations, which are neither ASCII nor
   // leads: only leads and ASCII bytes need a look.
   std::vector<std::uint64_t>& bitmap = classes_[static_cast<unsigned>(ByteClass::Utf8)];
-  const std::vector<std::uint64_t>& printable =
-      classes_[static_cast<unsigned>(ByteClass::Printable)];
+  const std::vector<std::uint64_t>& printable = classes_[static_cast<unsigned>(ByteClass::Text)];
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(values_.data());
   const std::size_t count = values_.size();
   const bool whole = ended();

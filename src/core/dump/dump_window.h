@@ -32,8 +32,9 @@ enum class ByteClass : unsigned {
   Below64,    // 0 to 63
   Utf8,       // part of a character that UTF-8 strings may hold (see utf8CharLength), as the
               // bytes are read from the start of the dump
+  Text,       // printable, or TAB, LF or CR (see isTextByte)
 };
-constexpr unsigned kByteClasses = 8;
+constexpr unsigned kByteClasses = 9;
 
 // A set of byte classes.
 using ByteClasses = unsigned;

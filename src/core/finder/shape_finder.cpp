@@ -30,13 +30,13 @@ Unit unitOf(const StringShape& shape) {
 std::uint64_t goodUnits(const DumpWindow& window, Unit unit, std::uint64_t x) {
   switch (unit) {
     case Unit::Ascii:
-      return window.bits(ByteClass::Printable, x);
+      return window.bits(ByteClass::Text, x);
     case Unit::Utf8:
       return window.bits(ByteClass::Utf8, x);
     case Unit::Utf16Le:
-      return window.bits(ByteClass::Printable, x) & window.bits(ByteClass::Zero, x + 1);
+      return window.bits(ByteClass::Text, x) & window.bits(ByteClass::Zero, x + 1);
     case Unit::Utf16Be:
-      return window.bits(ByteClass::Zero, x) & window.bits(ByteClass::Printable, x + 1);
+      return window.bits(ByteClass::Zero, x) & window.bits(ByteClass::Text, x + 1);
   }
   return 0;
 }
@@ -49,14 +49,14 @@ std::uint64_t goodLength(Unit unit, std::uint64_t x, ByteAt at) {
   if (first == BytesAhead::kMissing) return 0;
   switch (unit) {
     case Unit::Ascii:
-      return isPrintable(static_cast<std::uint8_t>(first)) ? 1 : 0;
+      return isTextByte(static_cast<std::uint8_t>(first)) ? 1 : 0;
     case Unit::Utf16Le:
     case Unit::Utf16Be: {
       const int second = at(x + 1);
       if (second == BytesAhead::kMissing) return 0;
       const auto unitValue = static_cast<std::uint16_t>(
           unit == Unit::Utf16Le ? first | second << 8 : first << 8 | second);
-      return isPrintableUnit(unitValue) ? 2 : 0;
+      return isTextUnit(unitValue) ? 2 : 0;
     }
     case Unit::Utf8: {
       // Only the bytes the lead says the character has, so that reading ahead only goes forward.
@@ -219,6 +219,10 @@ struct ShapeFinder::Search {
   std::uint64_t goodAt(std::uint64_t x, std::unique_ptr<BytesAhead>& ahead) const {
     return goodLength(unit, x, [&](std::uint64_t y) { return byteAt(y, ahead); });
   }
+
+  // Whether the string whose characters are [first, end) starts with TAB, LF or CR that is the
+  // count of the rest: a count taken for a character (protobuf's tag 0x0A before a count of 9).
+  bool countsItsRest(std::uint64_t first, std::uint64_t end);
 
   // Reads the count at p: its value and how many bytes it takes. False when it is not one a
   // string may have (a varint too long, or not in its shortest form, or past 32 bits).
@@ -422,7 +426,7 @@ ByteClasses ShapeFinder::classesFor(const std::vector<const StringShape*>& shape
     if (shape->paired) continue;
     classes |= classBit(ByteClass::Below2) | classBit(ByteClass::Below4) |
                classBit(ByteClass::Below8) | classBit(ByteClass::Below32) |
-               classBit(ByteClass::Below64);
+               classBit(ByteClass::Below64) | classBit(ByteClass::Text);
     if (unitOf(*shape) == Unit::Utf8) classes |= classBit(ByteClass::Utf8);
   }
   return classes;
@@ -647,9 +651,9 @@ std::uint64_t ShapeFinder::Search::MarkTrack::firstMark(Search& search, std::uin
   if (found_) return scanned_;
   const DumpWindow& held = search.window;
   while (scanned_ < limit) {
-    // Printable ASCII, the most of most strings, 64 bytes at a time where the window holds them.
+    // ASCII text, the most of most strings, 64 bytes at a time where the window holds them.
     if (scanned_ + kSpan <= std::min(limit, held.end()) &&
-        held.printableBits(scanned_) == ~std::uint64_t{0}) {
+        held.bits(ByteClass::Text, scanned_) == ~std::uint64_t{0}) {
       scanned_ += kSpan;
       continue;
     }
@@ -694,9 +698,18 @@ ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, b
   if (unit == Unit::Utf8 && marks.firstMark(*this, first + 1, end - 1) < end - 1) {
     return ShapeStep::Nothing;
   }
+  if (stride == 1 && countsItsRest(first, end)) return ShapeStep::Nothing;
   candidate = {p, &shape, static_cast<std::uint32_t>(count), first, end - first};
   endsRun = bad == end;
   return ShapeStep::Found;
+}
+
+bool ShapeFinder::Search::countsItsRest(std::uint64_t first, std::uint64_t end) {
+  const int lead = byteAt(first);
+  if (lead == BytesAhead::kMissing || !isTextSpace(static_cast<std::uint8_t>(lead))) return false;
+  std::uint64_t count = 0;
+  std::uint64_t taken = 0;
+  return readCount(first, count, taken) && first + taken + count == end;
 }
 
 bool ShapeFinder::Search::insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end,
@@ -710,11 +723,9 @@ bool ShapeFinder::Search::insideText(std::uint64_t p, std::uint64_t first, std::
       const int other = byteAt(x + 1);
       if (other == BytesAhead::kMissing) return false;
       const int value = unit == Unit::Utf16Le ? byte | other << 8 : byte << 8 | other;
-      return value == '\t' || value == '\n' || value == '\r' ||
-             isPrintableUnit(static_cast<std::uint16_t>(value));
+      return isTextUnit(static_cast<std::uint16_t>(value));
     }
-    if (byte == '\t' || byte == '\n' || byte == '\r') return true;
-    if (unit != Unit::Utf8 || byte < 0x80) return isPrintable(static_cast<std::uint8_t>(byte));
+    if (unit != Unit::Utf8 || byte < 0x80) return isTextByte(static_cast<std::uint8_t>(byte));
     return x >= known() || (window.bits(ByteClass::Utf8, x) & 1) != 0;
   };
   // The units that hold the count's bytes, and kTextBefore before them.

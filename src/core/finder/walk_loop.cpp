@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "core/finder/reading_chooser.h"
 #include "core/finder/shape_finder.h"
 
 namespace hexnote {
@@ -98,8 +99,9 @@ class Finders {
            (!beside_ || beside_->done());
   }
 
-  // The strings found that start before `settled`, in order; all of them once done(), which is not
-  // asked while the second core searches (`searching`). Good until the next call.
+  // The strings found that start before `settled`, in order, but those that give way to another
+  // reading of their bytes; all of them once done(), which is not asked while the second core
+  // searches (`searching`). Good until the next call.
   const std::vector<FoundString>& takeBefore(std::uint64_t settled, bool searching) {
     const bool all = !searching && done();
     const auto cut = all ? waiting_.end()
@@ -114,6 +116,7 @@ class Finders {
       ready_.assign(waiting_.begin(), cut);
       waiting_.erase(waiting_.begin(), cut);
     }
+    chooser_.choose(ready_, rank_);
     return ready_;
   }
 
@@ -183,6 +186,7 @@ class Finders {
   std::unique_ptr<ShapeFinder> beside_;  // searched beside it, or here when it cannot be
   std::vector<FoundString> waiting_;
   std::vector<FoundString> ready_;  // what takeBefore() gave last
+  ReadingChooser chooser_;
   // What gather() takes and puts in order, kept for their room.
   std::vector<FoundString> pairedFound_, found_, merged_;
   std::vector<std::size_t> ends_;  // where each run of found_ ends

@@ -1,6 +1,9 @@
 #include "core/listing/report_printer.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "core/dump/char_classes.h"
 
 namespace hexnote {
 namespace {
@@ -28,6 +31,27 @@ char* putDecimal(char* at, std::uint64_t value) {
   return at;
 }
 
+// The letter after the backslash that a character of a string is written as, or 0 for one written
+// as it is.
+char escapeOf(char c) {
+  switch (c) {
+    case '\t':
+      return 't';
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    case '\\':
+      return '\\';
+    default:
+      return 0;
+  }
+}
+
+// Whether a byte may start a character written as an escape: one of those above, or the lead byte
+// of a character isHiddenOrTurning() may take (U+061C, U+200B to U+2069, U+FEFF).
+bool mayEscape(char c) { return escapeOf(c) != 0 || c == '\xD8' || c == '\xE2' || c == '\xEF'; }
+
 }  // namespace
 
 bool ReportPrinter::head(const StringHead& string) {
@@ -47,12 +71,46 @@ bool ReportPrinter::head(const StringHead& string) {
 }
 
 bool ReportPrinter::text(std::string_view piece) {
-  // As much at once as the block has room for.
+  // As much at once as the block has room for, up to the next character that may be written as
+  // an escape: a TAB, LF or CR (which only the shapes other than narrow and wide hold) and the
+  // backslash, so that every string is one line and reads back as it is; and a character that
+  // turns the text's direction around or shows as nothing, so that what a terminal shows of the
+  // line is what the string holds.
   while (!piece.empty()) {
-    const std::size_t part = std::min(piece.size(), out_.room());
-    std::copy_n(piece.data(), part, out_.cursor());
-    out_.advance(part);
-    piece.remove_prefix(part);
+    const std::size_t plain = static_cast<std::size_t>(
+        std::find_if(piece.begin(), piece.end(), [](char c) { return mayEscape(c); }) -
+        piece.begin());
+    if (plain > 0) {
+      const std::size_t part = std::min(plain, out_.room());
+      std::copy_n(piece.data(), part, out_.cursor());
+      out_.advance(part);
+      piece.remove_prefix(part);
+    } else if (const char letter = escapeOf(piece.front()); letter != 0) {
+      char* at = out_.cursor();
+      at[0] = '\\';
+      at[1] = letter;
+      out_.advance(2);  // within the slack
+      piece.remove_prefix(1);
+    } else {
+      // A lead byte: the pieces hold whole characters.
+      const auto lead = static_cast<std::uint8_t>(piece.front());
+      const std::size_t length = std::min<std::size_t>(lead < 0xE0 ? 2 : 3, piece.size());
+      std::uint32_t code = lead & (lead < 0xE0 ? 0x1Fu : 0x0Fu);
+      for (std::size_t k = 1; k < length; ++k) {
+        code = code << 6 | (static_cast<std::uint8_t>(piece[k]) & 0x3Fu);
+      }
+      char* at = out_.cursor();
+      if (length > 1 && isHiddenOrTurning(code)) {
+        at[0] = '\\';
+        at[1] = 'u';
+        putHex(at + 2, code, 4);
+        out_.advance(6);  // within the slack
+      } else {
+        std::copy_n(piece.data(), length, at);
+        out_.advance(length);
+      }
+      piece.remove_prefix(length);
+    }
     if (!out_.settle()) return false;
   }
   return true;

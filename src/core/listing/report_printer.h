@@ -5,7 +5,10 @@
 //
 // The offset of the string's first count byte among the dump's bytes (lower-case hexadecimal, at
 // least eight digits), its shape's name, its count as stored, in decimal, and its characters as
-// UTF-8, none of them a control character, so nothing needs escaping; then a line feed.
+// UTF-8; then a line feed. So that each string is one line that shows what it holds, and reads
+// back as it is, TAB, LF, CR and the backslash are written as \t, \n, \r and \\, and a character
+// that turns the text around or shows as nothing (see isHiddenOrTurning) as \u and its code point
+// in four lower-case hexadecimal digits (\u202e).
 #ifndef HEXNOTE_CORE_LISTING_REPORT_PRINTER_H_
 #define HEXNOTE_CORE_LISTING_REPORT_PRINTER_H_
 

@@ -19,7 +19,8 @@ struct StringHead {
 };
 
 // Takes the strings of a report in order: each one's head, then its text as UTF-8 in as many
-// pieces as it takes (a string may run to gigabytes, and no piece is ever held whole), then its
+// pieces of whole characters as it takes (a string may run to gigabytes, and no piece is ever held
+// whole), then its
 // end; once all are given, finish(). Any call may refuse (false), which ends the report.
 class RecordSink {
  public:

@@ -93,13 +93,16 @@ bool StringReport::giveCharacters(const DumpWindow& window, const FoundString& s
   char piece[4096];
   std::size_t filled = 0;
   for (std::uint64_t k = 0; k < units; ++k) {
-    if (filled + 4 > sizeof piece) {  // room for the longest character
-      if (!sink_.text(std::string_view(piece, filled))) return false;
-      filled = 0;
-    }
     const std::uint64_t i = string.first + unit * k;
     const int first = bytes.at(i);
     if (first == BytesAhead::kMissing) return false;
+    // Room for the longest character; a piece ends between characters of UTF-8 (a character is
+    // at most four bytes, so a piece never holds more than three past the mark).
+    if (filled + 4 > sizeof piece && (chars.kind != CharCoding::Kind::Utf8 ||
+                                      !isContinuation(static_cast<std::uint8_t>(first)))) {
+      if (!sink_.text(std::string_view(piece, filled))) return false;
+      filled = 0;
+    }
     if (chars.kind != CharCoding::Kind::Utf16) {
       piece[filled++] = static_cast<char>(first);
       continue;

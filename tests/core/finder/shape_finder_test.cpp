@@ -60,9 +60,9 @@ TEST(ShapeFinder, TakesAndRefusesAtTheEdges) {
        "0x00000000\tu8:ascii\t3\tABC\n"},
       {"a count past the end", "04 41 42 43", "u8:ascii", ""},
       {"a count of 0", "00 00 41 42", "u16le:ascii", ""},
+      // The 2-byte count at 7 is the end of the 4-byte one at 5: one string.
       {"big-endian counts", "00 02 41 42 00 00 00 00 02 43 44", "u16be:ascii,u32be:ascii",
-       "0x00000000\tu16be:ascii\t2\tAB\n0x00000005\tu32be:ascii\t2\tCD\n"
-       "0x00000007\tu16be:ascii\t2\tCD\n"},
+       "0x00000000\tu16be:ascii\t2\tAB\n0x00000005\tu32be:ascii\t2\tCD\n"},
       {"a varint not in its shortest form", "81 00 41 00", "uleb128:ascii", ""},
       {"a varint of five bytes not in its shortest form", "82 80 80 80 00 41 42 00",
        "uleb128:ascii", ""},
@@ -82,7 +82,19 @@ TEST(ShapeFinder, TakesAndRefusesAtTheEdges) {
       {"UTF-16 big-endian", "00 00 00 02 00 41 00 42 00 00", "u32be:utf16be",
        "0x00000000\tu32be:utf16be\t2\tAB\n"},
       {"UTF-16 of a unit past ASCII", "02 00 41 00 e9 00 00 00", "u16le:utf16le", ""},
-      {"a control character", "03 41 0a 42", "u8:ascii", ""},
+      {"a control character", "03 41 07 42", "u8:ascii", ""},
+      {"NUL, DEL", "03 41 00 42 03 41 7f 42", "u8:ascii,u8:utf8", ""},
+      // Text as formats store it: TAB, LF and CR, written as escapes, as is a backslash.
+      {"a line feed", "03 41 0a 42", "u8:ascii", "0x00000000\tu8:ascii\t3\tA\\nB\n"},
+      {"TAB, CR, LF and a backslash in UTF-8", "06 09 41 0d 0a 5c 42 00", "u8:utf8",
+       "0x00000000\tu8:utf8\t6\t\\tA\\r\\n\\\\B\n"},
+      {"a line feed in UTF-16", "02 00 41 00 0a 00 00 00", "u16le:utf16le",
+       "0x00000000\tu16le:utf16le\t2\tA\\n\n"},
+      {"a vertical tab in UTF-16", "02 00 41 00 0b 00 00 00", "u16le:utf16le", ""},
+      // What would make the line show other than it is: a character that turns the text around,
+      // one that shows as nothing.
+      {"bidi and zero-width characters", "09 e2 80 ae 41 42 e2 80 8b 43 00", "u8:utf8",
+       "0x00000000\tu8:utf8\t9\t\\u202eAB\\u200bC\n"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(reportOf(c.hex, c.shape), c.report) << c.what;
@@ -157,6 +169,18 @@ TEST(ShapeFinder, ReportsInTheOrderOfOffsetsThenShapes) {
   }
   EXPECT_EQ(reportOf("05 00 68 65 6c 6c 6f", "narrow,u16le:ascii,u16le:utf8"),
             "0x00000000\tnarrow\t5\thello\n");
+}
+
+// A string of one shape inside the text of a longer one of another: a line feed of the longer
+// string's text read as a count. The longer reading explains the bytes; the piece gives way,
+// whichever of the two shapes is asked for first.
+TEST(ShapeFinder, APieceOfAnotherShapesStringGivesWay) {
+  // "x\n0123456789abcdef", behind a 4-byte count of 18.
+  const std::string hex = "00 12 00 00 00 78 0a 30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66 00";
+  const std::string longer = "0x00000001\tu32le:ascii\t18\tx\\n0123456789abcdef\n";
+  ASSERT_EQ(reportOf(hex, "u8:ascii"), "0x00000006\tu8:ascii\t10\t0123456789\n");
+  EXPECT_EQ(reportOf(hex, "u8:ascii,u32le:ascii"), longer);
+  EXPECT_EQ(reportOf(hex, "u32le:ascii,u8:ascii"), longer);
 }
 
 // Strings longer than the window are checked, and reported, by reading ahead of it.

@@ -1,0 +1,31 @@
+// Decides between the readings of the same bytes by several shapes, so that each byte is part of
+// one string at most: each shape is searched on its own, and a piece of a longer string (a
+// character of it read as a count, the rest as the text) or the same string read by two shapes
+// (an ASCII one as `u8:ascii` and `u8:utf8`) would otherwise be reported as well. Of strings that
+// take the same bytes, the first of the shapes asked for stands; a string whose bytes all lie
+// within another's, of another shape, gives way to it. Narrow and wide strings are never dropped
+// and drop nothing: their marks are the listing's, which no other shape changes.
+#ifndef HEXNOTE_CORE_FINDER_READING_CHOOSER_H_
+#define HEXNOTE_CORE_FINDER_READING_CHOOSER_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "core/finder/string_finder.h"
+
+namespace hexnote {
+
+class ReadingChooser {
+ public:
+  // Drops from `strings` those that give way to another, in place. `strings` are those found next,
+  // in the order of their offsets, by the order of the shapes asked for (`rank`, by shape id) where
+  // two start at one byte; no string given later starts before the last of them.
+  void choose(std::vector<FoundString>& strings, const std::vector<std::size_t>& rank);
+
+ private:
+  std::uint64_t reach_ = 0;  // the furthest end of the strings kept so far
+};
+
+}  // namespace hexnote
+
+#endif  // HEXNOTE_CORE_FINDER_READING_CHOOSER_H_
