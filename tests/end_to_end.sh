@@ -559,6 +559,11 @@ hexnote: été: No such file or directory" -- \
 hexnote: 'a'\$'\\342\\200\\213''b': No such file or directory
 hexnote: 'c'\$'\\357\\273\\277': No such file or directory" -- \
     "$tool" --check $'x\xe2\x80\xaetxt.exe' $'a\xe2\x80\x8bb' $'c\xef\xbb\xbf'
+  # So are they in the strings of a report, with TAB, LF, CR and the backslash as escapes: each
+  # line is one string, and shows what it holds.
+  printf '0c e2 80 ae 61 62 63 64 e2 80 8b 7a 7a ff 06 09 41 0d 0a 5c 42 ff\n' >"$work/turning.txt"
+  expect "report: bidi, zero-width, TAB, CR, LF, backslash" 0 "0x00000000	u8:utf8	12	\\u202eabcd\\u200bzz
+0x0000000e	u8:utf8	6	\\tA\\r\\n\\\\B" -- "$tool" --strings=1 --shape=u8:utf8 turning.txt
   cp "$fixtures/example.txt" "$work/"$'tab\there.txt'
   expect "named: would change" 1 "'tab'\$'\\t''here.txt' would change." -- "$tool" --check $'tab\there.txt'
 
