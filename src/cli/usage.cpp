@@ -42,9 +42,13 @@ bytes (--binary reads any file so); in place and --check refuse it.
 
 --shape=LIST searches the string shapes formats use, each COUNT:CHARS, apart
 by commas, or "all": COUNT is u8, u16le, u16be, u32le, u32be or uleb128 (a
-varint); CHARS is ascii, utf8, utf16le or utf16be, with ":bytes" after utf16
-when the count counts bytes. The default is narrow,wide (the two above). Where
-shapes read the same bytes as a string, it is one line, under the first listed.
+varint), or fixstr or cbor (a count in a type byte); CHARS is ascii, utf8,
+utf16le or utf16be, with ":bytes" after utf16 when the count counts bytes and
+":nul" after ascii or utf8 when it counts a NUL after them. The default is
+narrow,wide (the two above). Where shapes read the same bytes as a string, it
+is one line, under the first listed; a string inside another of another shape
+gives way to it. TAB, LF, CR, the backslash, and what turns text around or
+shows as nothing are written \t, \n, \r, \\ and \u202e.
 
 Messages go to standard error as "hexnote: FILE: reason"; a reader that goes
 away (| head) ends the run quietly. In place, a run or a check that lasts more

@@ -24,7 +24,7 @@ class Shape {
   std::size_t index() const { return index_; }
   const std::string& name() const;
   // Bytes a string of this shape takes whose count is `count`, from its count's first byte to its
-  // last character's last byte.
+  // last character's last byte, or to the NUL after them that a ":nul" count counts.
   std::uint64_t bytesOf(std::uint64_t count) const;
 
   bool operator==(Shape other) const { return index_ == other.index_; }

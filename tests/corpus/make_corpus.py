@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Makes the corpus of real files that hexnote's search of string shapes is measured on, and the
 truth of each: the strings its format stores, where it stores them, as the format's own rules give
-them (truth.py). Run once, with Debian's python3, default-jdk-headless, python3-msgpack and
-python3-protobuf; the files and truths it writes are kept in the repository.
+them (truth.py). Run once, with Debian's python3, default-jdk-headless, python3-msgpack,
+python3-protobuf, python3-cbor2 and python3-bson; the files and truths it writes are kept in the
+repository.
 
     tests/corpus/make_corpus.py tests/corpus/files
 
 Each FILE gets FILE.truth: one line per string, "OFFSET<TAB>SHAPE<TAB>HEX": the offset of its
 count's first byte, its shape as --shape names it, and the bytes of its characters."""
 
+import glob
+import json
 import os
 import pickle
 import py_compile
@@ -19,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+import bson
+import cbor2
 import msgpack
 from google.protobuf import (any_pb2, api_pb2, descriptor_pb2, duration_pb2, struct_pb2,
                              timestamp_pb2, type_pb2)
@@ -148,3 +153,86 @@ for count, (width, fmt) in COUNTS.items():
                 data += random.randbytes(random.randrange(1, 40)) if k % 3 else b"\0\0"
             name = "planted-%s-%s%s.bin" % (count, chars, "-bytes" if in_bytes else "")
             write(name, bytes(data), strings, in_bytes)
+
+# Counts that count a NUL after the characters, and counts in a type byte: planted the same way,
+# but for CBOR's texts, which are planted among the format's other items (a text's type byte is
+# a letter: in random bytes, any letter before a text reads as one).
+for count, (width, fmt) in COUNTS.items():
+    for chars in ("ascii", "utf8"):
+        data = bytearray(random.randbytes(200))
+        strings = []
+        for k in range(120):
+            text = words(1 + k % 6)
+            if chars == "ascii":
+                text = text.encode("ascii", "ignore").decode().strip() or "plain"
+            body = text.encode("utf-8")
+            n = len(body) + 1
+            if width == 1 and n > 255:
+                continue
+            prefix = uleb128(n) if fmt is None else struct.pack(fmt, n)
+            strings.append((len(data), count, chars + ":nul", body))
+            data += prefix + body + b"\0"
+            data += random.randbytes(random.randrange(1, 40))
+        write("planted-%s-%s-nul.bin" % (count, chars), bytes(data), strings)
+
+
+def cbor_head(n):
+    if n < 24:
+        return bytes([0x60 + n])
+    width = 1 if n < 0x100 else 2 if n < 0x10000 else 4
+    return bytes([{1: 0x78, 2: 0x79, 4: 0x7A}[width]]) + n.to_bytes(width, "big")
+
+
+def cbor_item():
+    """An item of CBOR other than a text string, as a file of the format holds between them: an
+    integer of any size, a byte string, a float, a simple value, the head of an array or a map."""
+    kind = random.randrange(7)
+    if kind == 0:
+        return cbor2.dumps(random.choice([random.randrange(24), random.randrange(1 << 16),
+                                          random.randrange(1 << 40), -random.randrange(1, 1000)]))
+    if kind == 1:
+        return cbor2.dumps(random.randbytes(random.randrange(1, 30)))
+    if kind == 2:
+        return cbor2.dumps(random.random() * 1000)
+    if kind == 3:
+        return cbor2.dumps(random.choice([True, False, None]))
+    if kind == 4:
+        return bytes([0x80 + random.randrange(1, 24)])
+    if kind == 5:
+        return bytes([0xA0 + random.randrange(1, 24)])
+    return cbor2.dumps(-random.randrange(1, 24))
+
+
+for count in ("fixstr", "cbor"):
+    for chars in ("ascii", "utf8"):
+        data = bytearray(random.randbytes(200) if count == "fixstr" else cbor_item())
+        strings = []
+        for k in range(120):
+            text = words(1 + k % (4 if count == "fixstr" else 12))
+            if chars == "ascii":
+                text = text.encode("ascii", "ignore").decode().strip() or "plain"
+            body = text.encode("utf-8")
+            if count == "fixstr" and len(body) > 31:
+                continue
+            prefix = bytes([0xA0 + len(body)]) if count == "fixstr" else cbor_head(len(body))
+            strings.append((len(data), count, chars, body))
+            data += prefix + body
+            if count == "cbor":  # among the other items of a CBOR file, none or some
+                data += b"".join(cbor_item() for _ in range(random.randrange(3)))
+            else:
+                data += random.randbytes(random.randrange(1, 40)) if k % 3 else b"\0\0"
+        write("planted-%s-%s.bin" % (count, chars), bytes(data), strings)
+
+# CBOR and BSON of real JSON (CMake's tables of compiler flags) and of a long text, a line to a
+# string and the whole text as one.
+licence = open("/usr/share/common-licenses/GPL-3", encoding="utf-8").read()
+lines = [line.strip() for line in licence.split("\n") if line.strip()]
+tables = sorted(glob.glob("/usr/share/cmake-*/Templates/MSBuild/FlagTables/v142_*.json"))[:3]
+documents = {"licence": {"lines": lines[:400], "whole": licence[:20000]}}
+for path in tables:
+    documents[os.path.basename(path)[:-5]] = {"flags": json.load(open(path, encoding="utf-8"))}
+for name, document in sorted(documents.items()):
+    data = cbor2.dumps(document)
+    write(name + ".cbor", data, truth.cbor(data))
+    data = bson.encode(document)
+    write(name + ".bson", data, truth.bson(data))

@@ -20,7 +20,11 @@ MIN = 4
 RECALL, PRECISION = 0.99, 0.92
 # (format, shape): (recall, precision). The .pyc's 1-byte-count strings: a string that a tag letter
 # ends as a word ("callable" + 'z') gives way to the piece counted by its first character.
-FLOORS = {("Python .pyc", "u8:ascii"): (0.985, PRECISION)}
+# CBOR's texts planted among other items: a byte of an integer's or a float's value that is a
+# text's type byte reads as one, and the texts after it read on from there.
+FLOORS = {("Python .pyc", "u8:ascii"): (0.985, PRECISION),
+          ("cbor-ascii", "cbor:ascii"): (0.96, 0.90),
+          ("cbor-utf8", "cbor:utf8"): (0.98, 0.97)}
 
 
 def characters(chars, body):
@@ -32,7 +36,8 @@ def format_of(name):
     if name.startswith("planted-"):
         return name[len("planted-"):-len(".bin")]
     return {".class": "Java class", ".pyc": "Python .pyc", ".pickle": "pickle",
-            ".msgpack": "MessagePack", ".pb": "protobuf"}[os.path.splitext(name)[1]]
+            ".msgpack": "MessagePack", ".pb": "protobuf", ".cbor": "CBOR",
+            ".bson": "BSON"}[os.path.splitext(name)[1]]
 
 
 def true_strings(lines, shape):

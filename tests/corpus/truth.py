@@ -140,8 +140,8 @@ def pickle_file(data):
             yield position + 1, "u32le", "utf8", argument.encode("utf-8", "surrogatepass")
 
 
-# MessagePack: str8, str16 and str32 (a 1-, 2- or 4-byte big-endian count of UTF-8 bytes); fixstr
-# keeps its count in its type byte, which no shape has.
+# MessagePack: str8, str16 and str32 (a 1-, 2- or 4-byte big-endian count of UTF-8 bytes), and
+# fixstr, whose count is in its type byte.
 def messagepack(data):
     found = []
 
@@ -150,6 +150,7 @@ def messagepack(data):
         if t <= 0x7F or t >= 0xE0 or t in (0xC0, 0xC2, 0xC3):
             return at + 1
         if 0xA0 <= t <= 0xBF:
+            found.append((at, "fixstr", "utf8", data[at + 1:at + 1 + (t & 0x1F)]))
             return at + 1 + (t & 0x1F)
         if 0x90 <= t <= 0x9F:
             at += 1
@@ -190,6 +191,71 @@ def messagepack(data):
     at = 0
     while at < len(data):
         at = item(at)
+    return found
+
+
+# CBOR (RFC 8949): text strings, major type 3, whose count is in the head byte or the 1, 2 or 4
+# bytes after it; the rest of the items walked over as the format defines them.
+def cbor(data):
+    found = []
+
+    def head(at):
+        major, info = data[at] >> 5, data[at] & 0x1F
+        if info < 24:
+            return major, info, at + 1
+        width = {24: 1, 25: 2, 26: 4, 27: 8}[info]
+        return major, int.from_bytes(data[at + 1:at + 1 + width], "big"), at + 1 + width
+
+    def item(at):
+        start = at
+        major, value, at = head(at)
+        if major in (0, 1, 7):
+            return at
+        if major == 2:
+            return at + value
+        if major == 3:
+            found.append((start, "cbor", "utf8", data[at:at + value]))
+            return at + value
+        if major == 6:
+            return item(at)
+        for _ in range(value * (2 if major == 5 else 1)):
+            at = item(at)
+        return at
+
+    at = 0
+    while at < len(data):
+        at = item(at)
+    return found
+
+
+# BSON: a document's string values (type 0x02) keep a 4-byte little-endian count of the UTF-8
+# bytes and the NUL after them; names are NUL-terminated, with no count.
+def bson(data):
+    found = []
+    sizes = {0x01: 8, 0x07: 12, 0x08: 1, 0x09: 8, 0x0A: 0, 0x10: 4, 0x11: 8, 0x12: 8, 0x13: 16,
+             0xFF: 0, 0x7F: 0}
+
+    def document(at):
+        end = at + int.from_bytes(data[at:at + 4], "little")
+        at += 4
+        while data[at] != 0:
+            kind = data[at]
+            at = data.index(b"\0", at + 1) + 1
+            if kind == 0x02:
+                n = int.from_bytes(data[at:at + 4], "little")
+                found.append((at, "u32le", "utf8:nul", data[at + 4:at + 4 + n - 1]))
+                at += 4 + n
+            elif kind in (0x03, 0x04):
+                at = document(at)
+            elif kind == 0x05:
+                at += 5 + int.from_bytes(data[at:at + 4], "little")
+            else:
+                at += sizes[kind]
+        return end
+
+    at = 0
+    while at < len(data):
+        at = document(at)
     return found
 
 

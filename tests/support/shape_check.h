@@ -54,7 +54,25 @@ inline std::string checkShapeLine(const std::vector<std::uint8_t>& bytes, std::u
   const CountCoding& coding = *shape.count;
   std::uint64_t value = 0;
   std::uint64_t at = offset;
-  if (coding.varint) {
+  if (coding.tag == CountCoding::Tag::FixStr) {
+    if (at >= bytes.size() || bytes[at] < 0xA0 || bytes[at] > 0xBF) return "not a fixstr's type";
+    value = bytes[at++] & 0x1Fu;
+  } else if (coding.tag == CountCoding::Tag::Cbor) {
+    if (at >= bytes.size() || bytes[at] < 0x60 || bytes[at] > 0x7A) return "not a CBOR text's type";
+    const std::uint8_t head = bytes[at++];
+    if (head <= 0x77) {
+      value = head - 0x60u;
+    } else {
+      const std::uint64_t width = std::uint64_t{1} << (head - 0x78);
+      for (std::uint64_t k = 0; k < width; ++k, ++at) {
+        if (at >= bytes.size()) return "a count past the end";
+        value = value << 8 | bytes[at];
+      }
+      if (value < (width == 1 ? 24u : width == 2 ? 0x100u : 0x10000u)) {
+        return "a CBOR count not in its shortest form";
+      }
+    }
+  } else if (coding.varint) {
     for (int k = 0;; ++k) {
       if (k == 5 || at >= bytes.size()) return "a varint past five bytes or the end";
       value |= std::uint64_t{bytes[at] & 0x7Fu} << (7 * k);
@@ -72,8 +90,10 @@ inline std::string checkShapeLine(const std::vector<std::uint8_t>& bytes, std::u
   }
   if (value != count || value == 0) return "the count shown is not the count stored";
   const bool inBytes = shape.countsBytes || shape.chars->unit == 1;
-  const std::uint64_t length = inBytes ? value : 2 * value;
-  if (at + length > bytes.size()) return "characters past the end";
+  if (shape.nul && value < 2) return "a count of the NUL alone";
+  const std::uint64_t length = shape.nul ? value - 1 : inBytes ? value : 2 * value;
+  if (at + length + (shape.nul ? 1 : 0) > bytes.size()) return "characters past the end";
+  if (shape.nul && bytes[at + length] != 0) return "no NUL after the characters";
   end = at + length;
   std::string shown;
   for (std::uint64_t k = 0; k < length;) {

@@ -93,6 +93,9 @@ constexpr std::uint64_t kSpan = 64;
 constexpr std::uint64_t kTextBefore = 3;
 constexpr std::uint64_t kTextAfter = 2;
 
+// How many CBOR texts after one the search reads on through to tell whether it was read right.
+constexpr int kCborLinks = 8;
+
 // How far past a string the search looks: the unit after it, and the text around it.
 constexpr std::uint64_t kAfter = 2 * kTextAfter;
 
@@ -152,6 +155,7 @@ struct ShapeFinder::Search {
         width(s.count->width),
         varint(s.count->varint),
         bigEndian(s.count->bigEndian),
+        tag(s.count->tag),
         far(w),
         marks(w) {}
 
@@ -223,10 +227,17 @@ struct ShapeFinder::Search {
   // Whether the string whose characters are [first, end) starts with TAB, LF or CR that is the
   // count of the rest: a count taken for a character (protobuf's tag 0x0A before a count of 9).
   bool countsItsRest(std::uint64_t first, std::uint64_t end);
+  // Whether, reading on from `end` while a CBOR text's type byte follows, up to kCborLinks of
+  // them, one comes whose characters are not all good, or whose count is not in its shortest
+  // form.
+  bool textsAfterBreak(std::uint64_t end);
 
   // Reads the count at p: its value and how many bytes it takes. False when it is not one a
   // string may have (a varint too long, or not in its shortest form, or past 32 bits).
   bool readCount(std::uint64_t p, std::uint64_t& count, std::uint64_t& taken) const;
+  // The same for a count in a type byte: false where the byte is not of the type, or a count
+  // after it not in its shortest form.
+  bool readTaggedCount(std::uint64_t p, std::uint64_t& count, std::uint64_t& taken) const;
 
   // Answers "which is the first unit that is not good among from, from + stride, ... up to limit?",
   // positions asked about never decreasing, so that every unit is looked at once per track.
@@ -272,6 +283,7 @@ struct ShapeFinder::Search {
   std::uint64_t width;
   bool varint;
   bool bigEndian;
+  CountCoding::Tag tag;
   Track tracks[2];           // by the parity of the first unit, for units of two bytes
   std::uint64_t cursor = 0;  // every position before it is decided
   std::vector<FoundString> found;
@@ -335,6 +347,11 @@ class CountBytes {
  public:
   CountBytes(const DumpWindow& window, std::uint64_t base) : window_(window), base_(base) {}
 
+  // Byte base + b, or -1 past the bytes loaded.
+  int value(std::uint64_t b) const {
+    return base_ + b < window_.end() ? window_.value(base_ + b) : -1;
+  }
+
   // Bit b: byte base + d + b is 0. REQUIRES: d < 4
   std::uint64_t zero(std::uint64_t d) {
     if ((zeroMade_ >> d & 1) == 0) {
@@ -366,8 +383,15 @@ class CountBytes {
 // it is at most 1, 3, 7, 31 and 63.
 struct Counts {
   std::uint64_t notZero, atMost[5];
+  // For a count in a type byte: bit b when the byte there is the type of a count after it of 1,
+  // 2 and 4 bytes (CBOR's 0x78, 0x79 and 0x7A).
+  std::uint64_t after[3] = {0, 0, 0};
 
   Counts(CountBytes& bytes, const CountCoding& coding) {
+    if (coding.tag != CountCoding::Tag::None) {
+      tagged(bytes, coding.tag);
+      return;
+    }
     const std::uint64_t width = coding.varint ? 1 : coding.width;
     const std::uint64_t low = coding.bigEndian ? width - 1 : 0;
     const std::uint64_t highFrom = coding.bigEndian ? 0 : 1;
@@ -380,6 +404,30 @@ struct Counts {
     }
     const std::uint64_t* below = bytes.below(low);
     for (int k = 0; k < 5; ++k) atMost[k] = below[k] & highZero;
+  }
+
+ private:
+  // A byte at a time: such counts are rare in what is searched, and no byte class tells them.
+  void tagged(CountBytes& bytes, CountCoding::Tag tag) {
+    notZero = 0;
+    for (std::uint64_t& bits : atMost) bits = 0;
+    for (std::uint64_t b = 0; b < 64; ++b) {
+      const int head = bytes.value(b);
+      std::uint64_t count = 0;
+      if (tag == CountCoding::Tag::FixStr && head > 0xA0 && head <= 0xBF) {
+        count = static_cast<std::uint64_t>(head) & 0x1F;
+      } else if (tag == CountCoding::Tag::Cbor && head > 0x60 && head <= 0x77) {
+        count = static_cast<std::uint64_t>(head) - 0x60;
+      } else if (tag == CountCoding::Tag::Cbor && head >= 0x78 && head <= 0x7A) {
+        after[head - 0x78] |= std::uint64_t{1} << b;
+        continue;
+      } else {
+        continue;
+      }
+      notZero |= std::uint64_t{1} << b;
+      const std::uint64_t limits[5] = {1, 3, 7, 31, 63};
+      for (int k = 0; k < 5; ++k) atMost[k] |= std::uint64_t{count <= limits[k]} << b;
+    }
   }
 };
 
@@ -496,6 +544,12 @@ std::uint64_t ShapeFinder::Searches::candidates(const Search& search, const Runs
   // The terms that rule out the most positions come first.
   const auto needs = [&](std::uint64_t offset) {
     const std::uint64_t* atMost = counts.atMost;
+    if (search.shape.nul) {  // the count counts a NUL too: a unit fewer, at least 2
+      const std::uint64_t some = counts.notZero & ~atMost[0] & runs.from(0, offset);
+      if (some == 0) return some;
+      return some & (atMost[1] | runs.from(1, offset)) & (atMost[2] | runs.from(2, offset)) &
+             (atMost[3] | runs.from(4, offset)) & (atMost[4] | runs.from(5, offset));
+    }
     if (search.shape.countsBytes && search.stride == 2) {  // a count of bytes: half as many units
       const std::uint64_t some = counts.notZero & (atMost[2] | runs.from(2, offset));
       if (some == 0) return some;
@@ -508,6 +562,13 @@ std::uint64_t ShapeFinder::Searches::candidates(const Search& search, const Runs
            (atMost[1] | runs.from(2, offset)) & (atMost[3] | runs.from(5, offset)) &
            (atMost[4] | runs.from(6, offset));
   };
+  if (search.tag == CountCoding::Tag::FixStr) return needs(1);
+  if (search.tag == CountCoding::Tag::Cbor) {
+    // A count of 1, 2 or 4 bytes after the type is at least 24, 256 and 65,536: 16, 64 and 64
+    // good units after it.
+    return needs(1) | (counts.after[0] & runs.from(4, 2)) | (counts.after[1] & runs.from(6, 3)) |
+           (counts.after[2] & runs.from(6, 5));
+  }
   if (!search.varint) return needs(search.width);
   // A varint of more bytes counts 128 or more: 64 good units after it, wherever it ends.
   std::uint64_t longer = 0;
@@ -542,8 +603,10 @@ bool ShapeFinder::Search::take(std::uint64_t i, std::uint64_t starts, std::uint6
       if (!(pendingInWord && near) && !(endsRun && !pendingNearRunEnd)) continue;
       pending.reset();
     }
-    // Characters of two bytes are rarely taken for others: the string stands.
-    if (endsRun || stride == 2) {
+    // Characters of two bytes are rarely taken for others: the string stands. So does a CBOR
+    // text, whose type byte is a letter: its count and text read on as the items do, one after
+    // another, from the first that follows a byte of no text.
+    if (endsRun || stride == 2 || tag == CountCoding::Tag::Cbor) {
       accept(candidate);
       cursor = candidate.first + candidate.length;
       continue;
@@ -565,6 +628,7 @@ bool ShapeFinder::Search::take(std::uint64_t i, std::uint64_t starts, std::uint6
 bool ShapeFinder::Search::readCount(std::uint64_t p, std::uint64_t& count,
                                     std::uint64_t& taken) const {
   count = 0;
+  if (tag != CountCoding::Tag::None) return readTaggedCount(p, count, taken);
   if (!varint) {
     if (p + width > bounds.loaded) return false;
     for (std::uint64_t k = 0; k < width; ++k) {
@@ -585,6 +649,29 @@ bool ShapeFinder::Search::readCount(std::uint64_t p, std::uint64_t& count,
     }
   }
   return false;  // more than five bytes
+}
+
+bool ShapeFinder::Search::readTaggedCount(std::uint64_t p, std::uint64_t& count,
+                                          std::uint64_t& taken) const {
+  if (p >= bounds.loaded) return false;
+  const std::uint64_t head = window.value(p);
+  if (tag == CountCoding::Tag::FixStr) {
+    count = head & 0x1F;
+    taken = 1;
+    return head >= 0xA0 && head <= 0xBF;
+  }
+  if (head < 0x60 || head > 0x7A) return false;
+  if (head <= 0x77) {
+    count = head - 0x60;
+    taken = 1;
+    return true;
+  }
+  const std::uint64_t bytes = std::uint64_t{1} << (head - 0x78);  // 1, 2 or 4
+  if (p + 1 + bytes > bounds.loaded) return false;
+  count = 0;
+  for (std::uint64_t k = 1; k <= bytes; ++k) count = count << 8 | window.value(p + k);
+  taken = 1 + bytes;
+  return count >= (bytes == 1 ? 24 : bytes == 2 ? 0x100 : 0x10000);
 }
 
 std::uint64_t ShapeFinder::Search::Track::firstBad(Search& search, std::uint64_t from,
@@ -680,12 +767,16 @@ ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, b
   std::uint64_t taken = 0;
   if (!readCount(p, count, taken) || count == 0) return ShapeStep::Nothing;
   if (shape.countsBytes && stride == 2 && count % 2 != 0) return ShapeStep::Nothing;
-  const std::uint64_t units = shape.countsBytes && stride == 2 ? count / 2 : count;
+  // A count that counts the NUL after the characters: 1 is an empty string.
+  if (shape.nul && count < 2) return ShapeStep::Nothing;
+  const std::uint64_t units = shape.nul                          ? count - 1
+                              : shape.countsBytes && stride == 2 ? count / 2
+                                                                 : count;
   const std::uint64_t first = p + taken;
   const std::uint64_t end = first + units * stride;
   // What follows the string must be told too: within reach, the window loads what that takes;
   // beyond, the track reads ahead.
-  if (bounds.ended && end > bounds.loaded) return ShapeStep::Nothing;
+  if (bounds.ended && end + (shape.nul ? 1 : 0) > bounds.loaded) return ShapeStep::Nothing;
   if (!bounds.ended && end + kAfter > known() && end - p <= reach) return ShapeStep::Wait;
   // Every unit good; whether the ones after are, too. The checks that read bytes around the end
   // come after those that need not: where the end is past the window, each string that gets
@@ -693,7 +784,13 @@ ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, b
   const std::uint64_t bad =
       tracks[first % stride].firstBad(*this, first, end + kTextAfter * stride);
   if (bad < end) return ShapeStep::Nothing;
-  if (insideText(p, first, end, bad)) return ShapeStep::Nothing;
+  if (shape.nul && byteAt(end) != 0) return ShapeStep::Nothing;
+  // A CBOR text's type byte is a letter, and strings back to back read as one run of text: what
+  // tells a misreading there is that the texts after it, read on, come to one that cannot be (a
+  // file's next item is a text whenever its type byte says so).
+  if (tag == CountCoding::Tag::Cbor ? textsAfterBreak(end) : insideText(p, first, end, bad)) {
+    return ShapeStep::Nothing;
+  }
   if (unit == Unit::Utf8 && !wholeCharacters(first, end)) return ShapeStep::Nothing;
   if (unit == Unit::Utf8 && marks.firstMark(*this, first + 1, end - 1) < end - 1) {
     return ShapeStep::Nothing;
@@ -702,6 +799,26 @@ ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, b
   candidate = {p, &shape, static_cast<std::uint32_t>(count), first, end - first};
   endsRun = bad == end;
   return ShapeStep::Found;
+}
+
+bool ShapeFinder::Search::textsAfterBreak(std::uint64_t end) {
+  for (int link = 0; link < kCborLinks; ++link) {
+    const int head = byteAt(end);
+    if (head < 0x60 || head > 0x7A) return false;  // another item, or the end of the dump
+    // Past what is loaded the texts are not read on: the string stands.
+    if (end + 5 > bounds.loaded) return false;
+    std::uint64_t count = 0;
+    std::uint64_t taken = 0;
+    if (!readCount(end, count, taken)) return true;
+    const std::uint64_t first = end + taken;
+    end = first + count;
+    for (std::uint64_t x = first; x < end;) {
+      const std::uint64_t length = goodLength(unit, x, [&](std::uint64_t y) { return byteAt(y); });
+      if (length == 0 || x + length > end) return true;
+      x += length;
+    }
+  }
+  return false;
 }
 
 bool ShapeFinder::Search::countsItsRest(std::uint64_t first, std::uint64_t end) {

@@ -11,6 +11,11 @@ constexpr CountCoding kCounts[] = {
     {"u32le", 4, false, false}, {"u32be", 4, true, false},  {"uleb128", 5, false, true},
 };
 
+constexpr CountCoding kTagged[] = {
+    {"fixstr", 1, false, false, CountCoding::Tag::FixStr},
+    {"cbor", 5, true, false, CountCoding::Tag::Cbor},
+};
+
 constexpr CharCoding kChars[] = {
     {"ascii", CharCoding::Kind::Ascii, 1, false},
     {"utf8", CharCoding::Kind::Utf8, 1, false},
@@ -41,6 +46,21 @@ struct Shapes {
           all.push_back({all.size(), name + ":bytes", &count, &chars, true, false});
       }
     }
+    // The shapes added since: after those, so that every shape's id stays what it was.
+    for (const CountCoding& count : kCounts) {
+      for (const CharCoding& chars : kChars) {
+        if (chars.unit > 1) continue;
+        const std::string name = std::string(count.name) + ":" + std::string(chars.name);
+        all.push_back({all.size(), name + ":nul", &count, &chars, true, false, true});
+      }
+    }
+    for (const CountCoding& count : kTagged) {
+      for (const CharCoding& chars : kChars) {
+        if (chars.unit > 1) continue;
+        const std::string name = std::string(count.name) + ":" + std::string(chars.name);
+        all.push_back({all.size(), name, &count, &chars, true, false});
+      }
+    }
   }
 };
 
@@ -53,7 +73,10 @@ const Shapes& shapes() {
 
 std::uint64_t StringShape::bytesOf(std::uint64_t stored) const {
   std::uint64_t width = count->width;
-  if (count->varint) {
+  if (count->tag == CountCoding::Tag::FixStr) return 1 + stored;
+  if (count->tag == CountCoding::Tag::Cbor) {
+    width = stored < 24 ? 1 : stored < 0x100 ? 2 : stored < 0x10000 ? 3 : 5;
+  } else if (count->varint) {
     width = 1;
     for (std::uint64_t rest = stored >> 7; rest != 0; rest >>= 7) ++width;
   }

@@ -4,10 +4,12 @@
 // report take what they need from a shape; none of them names one.
 //
 // A shape is named "COUNT:CHARS", with ":bytes" when its count counts bytes (a COM BSTR is
-// "u32le:utf16le:bytes"). Two shapes have names of their own and are searched together by one walk
-// with rules of its own (see StringFinder): "narrow", a 2-byte little-endian count of 8-bit
-// characters, and "wide", a 4-byte little-endian count of UTF-16LE units whose characters are their
-// low bytes.
+// "u32le:utf16le:bytes") and ":nul" when it counts a NUL after 8-bit characters too (BSON's
+// "u32le:utf8:nul"). MessagePack's fixstr and CBOR's text strings keep their counts in the type
+// byte: "fixstr:utf8", "cbor:utf8". Two shapes have names of their own and are searched together by
+// one walk with rules of its own (see StringFinder): "narrow", a 2-byte little-endian count of
+// 8-bit characters, and "wide", a 4-byte little-endian count of UTF-16LE units whose characters are
+// their low bytes.
 #ifndef HEXNOTE_CORE_FINDER_STRING_SHAPE_H_
 #define HEXNOTE_CORE_FINDER_STRING_SHAPE_H_
 
@@ -22,10 +24,18 @@ namespace hexnote {
 
 // How a string's count is stored.
 struct CountCoding {
-  std::string_view name;  // "u8", "u16le", "u16be", "u32le", "u32be", "uleb128"
-  std::uint8_t width;     // bytes; for a varint, the most it may take
+  // A count that shares its first byte with the type of the item it belongs to.
+  enum class Tag : std::uint8_t {
+    None,
+    FixStr,  // MessagePack's fixstr: 0xA0 to 0xBF, the count in the low 5 bits
+    Cbor,    // CBOR's text string: 0x60 to 0x77 the count itself, 0x78, 0x79 and 0x7A a count of
+             // 1, 2 and 4 big-endian bytes after it, in its shortest form
+  };
+  std::string_view name;  // "u8", "u16le", "u16be", "u32le", "u32be", "uleb128", "fixstr", "cbor"
+  std::uint8_t width;     // bytes; for a varint or a tag, the most it may take
   bool bigEndian;
   bool varint;  // 7 bits a byte, the low ones first, the high bit saying that more follow
+  Tag tag = Tag::None;
 };
 
 // What a string's characters are.
@@ -50,6 +60,7 @@ struct StringShape {
   const CharCoding* chars;
   bool countsBytes;  // the count counts bytes, not characters
   bool paired;       // narrow or wide: searched by the paired walk, and marked in the listing
+  bool nul = false;  // the count counts a NUL after the characters too (BSON's strings)
 
   // Bytes the count takes (for a varint, the most it may).
   std::size_t countWidth() const { return count->width; }
@@ -69,7 +80,8 @@ const StringShape& wideShape();
 // are asked for.
 std::vector<const StringShape*> pairedShapes();
 
-// Every shape: narrow, wide, and each COUNT:CHARS (with ":bytes" for 16-bit characters).
+// Every shape: narrow, wide, and each COUNT:CHARS (with ":bytes" for 16-bit characters, ":nul" for
+// 8-bit ones), then fixstr and cbor of 8-bit characters.
 std::vector<const StringShape*> everyShape();
 
 // The shape at `id` among every shape. REQUIRES: id < everyShape().size()

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "core/finder/walk_loop.h"
 #include "core/listing/string_report.h"
@@ -95,6 +96,21 @@ TEST(ShapeFinder, TakesAndRefusesAtTheEdges) {
       // one that shows as nothing.
       {"bidi and zero-width characters", "09 e2 80 ae 41 42 e2 80 8b 43 00", "u8:utf8",
        "0x00000000\tu8:utf8\t9\t\\u202eAB\\u200bC\n"},
+      // A count that counts the NUL after the characters (BSON).
+      {"a NUL counted", "06 00 00 00 68 65 6c 6c 6f 00", "u32le:utf8:nul",
+       "0x00000000\tu32le:utf8:nul\t6\thello\n"},
+      {"no NUL where the count says", "06 00 00 00 68 65 6c 6c 6f 21 00", "u32le:utf8:nul", ""},
+      {"a NUL past the end", "06 00 00 00 68 65 6c 6c 6f", "u32le:utf8:nul", ""},
+      {"the NUL alone", "01 00 00 00 00 00", "u32le:utf8:nul", ""},
+      // Counts in a type byte: MessagePack's fixstr, CBOR's text strings.
+      {"a fixstr", "a5 68 65 6c 6c 6f c0", "fixstr:utf8", "0x00000000\tfixstr:utf8\t5\thello\n"},
+      {"an empty fixstr, a byte of another type", "a0 c0 68 65 6c 6c 6f c0", "fixstr:utf8", ""},
+      {"a CBOR text, its count in its type", "65 68 65 6c 6c 6f ff", "cbor:utf8",
+       "0x00000000\tcbor:utf8\t5\thello\n"},
+      {"a CBOR text, its count in a byte after",
+       "ff 78 1a 61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e 6f 70 71 72 73 74 75 76 77 78 79 7a ff",
+       "cbor:utf8", "0x00000001\tcbor:utf8\t26\tabcdefghijklmnopqrstuvwxyz\n"},
+      {"a CBOR count not in its shortest form", "ff 78 05 68 65 6c 6c 6f ff", "cbor:utf8", ""},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(reportOf(c.hex, c.shape), c.report) << c.what;
@@ -104,6 +120,18 @@ TEST(ShapeFinder, TakesAndRefusesAtTheEdges) {
   for (int k = 0; k < 128; ++k) twoBytes += " 61";
   EXPECT_EQ(reportOf(twoBytes + " 00", "uleb128:ascii"),
             "0x00000000\tuleb128:ascii\t128\t" + std::string(128, 'a') + "\n");
+  // CBOR's counts of 2 and 4 bytes after the type, and the one that could have been shorter.
+  for (const auto& [head, count, stands] :
+       {std::tuple{"79 01 00", 256, true}, std::tuple{"7a 00 01 00 00", 65536, true},
+        std::tuple{"7a 00 00 01 00", 256, false}}) {
+    std::string hex = std::string("ff ") + head;
+    for (int k = 0; k < count; ++k) hex += " 41";  // 'A', of no CBOR text's type
+    EXPECT_EQ(reportOf(hex + " ff", "cbor:utf8"),
+              stands ? "0x00000001\tcbor:utf8\t" + std::to_string(count) + "\t" +
+                           std::string(static_cast<std::size_t>(count), 'A') + "\n"
+                     : "")
+        << head;
+  }
 }
 
 // A string's bytes are passed over: a count among its characters starts no other string.
