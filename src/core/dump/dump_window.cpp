@@ -1,5 +1,7 @@
 #include "core/dump/dump_window.h"
 
+#include <algorithm>
+
 #include "core/dump/char_classes.h"
 
 #ifdef __SSE2__
@@ -273,6 +275,29 @@ void DumpWindow::dropBefore(std::uint64_t index) {
   }
   marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(drop));
   first_ += drop;
+}
+
+std::uint64_t DumpWindow::rangeBits(std::uint64_t i, std::uint8_t low, std::uint8_t high) const {
+  const std::uint64_t loaded = i < end() ? std::min<std::uint64_t>(64, end() - i) : 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(values_.data()) + (i - first_);
+  std::uint64_t in = 0;
+  std::uint64_t k = 0;
+#ifdef __SSE2__
+  if (loaded == 64) {
+    const __m128i from = _mm_set1_epi8(static_cast<char>(low));
+    const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
+    for (; k < 64; k += 16) {
+      const __m128i off =
+          _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k)), from);
+      const __m128i inSpan = _mm_cmpeq_epi8(_mm_min_epu8(off, span), off);
+      in |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(inSpan))) << k;
+    }
+  }
+#endif
+  for (; k < loaded; ++k) {
+    in |= std::uint64_t{bytes[k] >= low && bytes[k] <= high} << k;
+  }
+  return in;
 }
 
 }  // namespace hexnote

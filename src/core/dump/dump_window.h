@@ -98,6 +98,9 @@ class DumpWindow {
     return bitsFrom(classes_[static_cast<unsigned>(kind)], i);
   }
   std::uint64_t printableBits(std::uint64_t i) const { return bits(ByteClass::Printable, i); }
+  // Bit b is set when byte i + b is loaded and from `low` to `high`: for the few searches that
+  // need a range of values no class keeps. REQUIRES: first() <= i
+  std::uint64_t rangeBits(std::uint64_t i, std::uint8_t low, std::uint8_t high) const;
   std::uint64_t zeroBits(std::uint64_t i) const { return bits(ByteClass::Zero, i); }
 
   // How far the Utf8 class is known: a character's bytes are told once all of them are loaded.

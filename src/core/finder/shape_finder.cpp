@@ -347,9 +347,9 @@ class CountBytes {
  public:
   CountBytes(const DumpWindow& window, std::uint64_t base) : window_(window), base_(base) {}
 
-  // Byte base + b, or -1 past the bytes loaded.
-  int value(std::uint64_t b) const {
-    return base_ + b < window_.end() ? window_.value(base_ + b) : -1;
+  // Bit b: byte base + b is from `low` to `high`.
+  std::uint64_t range(std::uint8_t low, std::uint8_t high) const {
+    return window_.rangeBits(base_, low, high);
   }
 
   // Bit b: byte base + d + b is 0. REQUIRES: d < 4
@@ -407,26 +407,21 @@ struct Counts {
   }
 
  private:
-  // A byte at a time: such counts are rare in what is searched, and no byte class tells them.
+  // From ranges of the type byte's values, which no byte class keeps.
   void tagged(CountBytes& bytes, CountCoding::Tag tag) {
-    notZero = 0;
-    for (std::uint64_t& bits : atMost) bits = 0;
-    for (std::uint64_t b = 0; b < 64; ++b) {
-      const int head = bytes.value(b);
-      std::uint64_t count = 0;
-      if (tag == CountCoding::Tag::FixStr && head > 0xA0 && head <= 0xBF) {
-        count = static_cast<std::uint64_t>(head) & 0x1F;
-      } else if (tag == CountCoding::Tag::Cbor && head > 0x60 && head <= 0x77) {
-        count = static_cast<std::uint64_t>(head) - 0x60;
-      } else if (tag == CountCoding::Tag::Cbor && head >= 0x78 && head <= 0x7A) {
-        after[head - 0x78] |= std::uint64_t{1} << b;
-        continue;
-      } else {
-        continue;
+    // The type byte of a count of 1, and of counts up to 3 and 7; every other is at most 31.
+    const std::uint8_t one = tag == CountCoding::Tag::FixStr ? 0xA1 : 0x61;
+    const std::uint8_t last = tag == CountCoding::Tag::FixStr ? 0xBF : 0x77;
+    notZero = bytes.range(one, last);
+    atMost[0] = bytes.range(one, one);
+    atMost[1] = bytes.range(one, static_cast<std::uint8_t>(one + 2));
+    atMost[2] = bytes.range(one, static_cast<std::uint8_t>(one + 6));
+    atMost[3] = atMost[4] = notZero;
+    if (tag == CountCoding::Tag::Cbor) {
+      for (std::uint8_t k = 0; k < 3; ++k) {
+        after[k] =
+            bytes.range(static_cast<std::uint8_t>(0x78 + k), static_cast<std::uint8_t>(0x78 + k));
       }
-      notZero |= std::uint64_t{1} << b;
-      const std::uint64_t limits[5] = {1, 3, 7, 31, 63};
-      for (int k = 0; k < 5; ++k) atMost[k] |= std::uint64_t{count <= limits[k]} << b;
     }
   }
 };

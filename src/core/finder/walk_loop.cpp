@@ -47,9 +47,14 @@ class Finders {
     } else if (side != nullptr && paired && eights) {
       besideUnit = 1;
     }
+    // The 8-bit shapes whose counts count a NUL go with the 16-bit ones where they are many: they
+    // share the runs of 8-bit characters with the others, but the rest of their search is their
+    // own, and the halves come out nearer to even.
     std::vector<const StringShape*> beside, here;
     for (const StringShape* shape : shapes) {
-      if (!shape->paired) (shape->chars->unit == besideUnit ? beside : here).push_back(shape);
+      if (shape->paired) continue;
+      const bool there = shape->chars->unit == besideUnit || (besideUnit == 2 && shape->nul);
+      (there ? beside : here).push_back(shape);
     }
     if (!beside.empty()) beside_ = std::make_unique<ShapeFinder>(window, beside, reach);
     if (!here.empty()) others_ = std::make_unique<ShapeFinder>(window, here, reach);
