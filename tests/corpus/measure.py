@@ -37,7 +37,7 @@ def format_of(name):
         return name[len("planted-"):-len(".bin")]
     return {".class": "Java class", ".pyc": "Python .pyc", ".pickle": "pickle",
             ".msgpack": "MessagePack", ".pb": "protobuf", ".cbor": "CBOR",
-            ".bson": "BSON"}[os.path.splitext(name)[1]]
+            ".bson": "BSON", ".dll": "PE string tables"}[os.path.splitext(name)[1]]
 
 
 def true_strings(lines, shape):
@@ -54,6 +54,14 @@ def true_strings(lines, shape):
         if characters(chars, body) >= MIN:
             found.add((offset, truth.text_of(chars, body)))
     return found
+
+
+def sibling(shape):
+    """The shape of the same count whose characters are UTF-8 for one of ASCII, and the other way
+    round; the shape itself for others."""
+    count, chars, *rest = shape.split(":")
+    other = {"ascii": "utf8", "utf8": "ascii"}.get(chars, chars)
+    return ":".join([count, other] + rest)
 
 
 def reported(tool, path, shapes):
@@ -99,10 +107,11 @@ def by_strings(path, chars, width):
     return found
 
 
-def main():
-    tool, folder = sys.argv[1], sys.argv[2]
-    with_strings = "--strings" in sys.argv[3:]
+def measure(tool, folder, floor_of, with_strings=False):
+    """Prints the table of a folder's files and their truths; whether every figure holds its
+    floor, `floor_of((format, shape))` giving (recall, precision)."""
     totals = collections.defaultdict(lambda: [0, 0, 0, 0, 0, 0])  # true, reported, hits, strings
+    right = collections.Counter()  # of the reported strings, those that are true
     for name in sorted(os.listdir(folder)):
         if name.endswith(".truth"):
             continue
@@ -112,14 +121,20 @@ def main():
             offset, shape, body = line.rstrip("\n").split("\t")
             lines.append((int(offset), shape, bytes.fromhex(body)))
         shapes = sorted({shape for _, shape, _ in lines})
+        if not shapes:
+            continue
         by_shape = reported(tool, path, shapes)
         for shape in shapes:
             true = true_strings(lines, shape)
             got = by_shape[shape]
+            # The same bytes read by the shape of ASCII and the one of UTF-8 are one line, under the
+            # first asked for: a string is found under either.
+            other = sibling(shape)
             row = totals[(format_of(name), shape)]
             row[0] += len(true)
             row[1] += len(got)
-            row[2] += len(true & got)
+            row[2] += len(true & (got | by_shape.get(other, set())))
+            right[(format_of(name), shape)] += len(got & (true | true_strings(lines, other)))
             if with_strings:
                 count, chars = shape.split(":")[:2]
                 width = {"u8": 1, "u16le": 2, "u16be": 2, "u32le": 4, "u32be": 4}.get(count)
@@ -133,8 +148,8 @@ def main():
                                                  "precision", "strings: recall, precision"))
     for (fmt, shape), (true, got, hits, theirs, their_hits, applies) in sorted(totals.items()):
         recall = hits / true if true else 1.0
-        precision = hits / got if got else 1.0
-        least_recall, least_precision = FLOORS.get((fmt, shape), (RECALL, PRECISION))
+        precision = right[(fmt, shape)] / got if got else 1.0
+        least_recall, least_precision = floor_of((fmt, shape))
         bad = recall < least_recall or precision < least_precision
         failed = failed or bad
         other = ("%6.1f%% %6.1f%%" % (100 * their_hits / true if true else 100,
@@ -143,7 +158,14 @@ def main():
         print("%-22s %-22s %6d %6d %7.1f%% %8.1f%%  %s%s" % (fmt, shape, true, got, 100 * recall,
                                                              100 * precision, other,
                                                              "  <- below its floor" if bad else ""))
-    return 1 if failed else 0
+    return not failed
+
+
+def main():
+    tool, folder = sys.argv[1], sys.argv[2]
+    held = measure(tool, folder, lambda row: FLOORS.get(row, (RECALL, PRECISION)),
+                   "--strings" in sys.argv[3:])
+    return 0 if held else 1
 
 
 if __name__ == "__main__":

@@ -808,7 +808,13 @@ bool ShapeFinder::Search::textsAfterBreak(std::uint64_t end) {
     const std::uint64_t first = end + taken;
     end = first + count;
     for (std::uint64_t x = first; x < end;) {
-      const std::uint64_t length = goodLength(unit, x, [&](std::uint64_t y) { return byteAt(y); });
+      // A form feed or a vertical tab, which no string takes but texts hold (the pages of a
+      // licence), breaks no reading.
+      const int byte = byteAt(x);
+      const std::uint64_t length =
+          byte == '\f' || byte == '\v'
+              ? 1
+              : goodLength(unit, x, [&](std::uint64_t y) { return byteAt(y); });
       if (length == 0 || x + length > end) return true;
       x += length;
     }
