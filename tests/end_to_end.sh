@@ -203,7 +203,8 @@ Try 'hexnote --help' for more information." -- "$tool" --strings strings.txt str
     "$tool" --strings=1 "$work/program.txt" >"$work/program.strings" && ok || bad "--strings on a program"
     "$tool" --stdout "$work/program.txt" | grep -o '# String\[[0-9]*\]: ".*"$' |
       sed 's/# String\[\([0-9]*\)\]: "\(.*\)"$/\1\t\2/' | sort -u >"$work/annotated"
-    cut -f3- "$work/program.strings" | sort -u >"$work/reported"
+    # The report writes a backslash as two; the annotations, as the listing always has, as one.
+    cut -f3- "$work/program.strings" | sed 's/\\\\/\\/g' | sort -u >"$work/reported"
     [ -s "$work/annotated" ] && [ -z "$(comm -23 "$work/annotated" "$work/reported")" ] && ok ||
       bad "--strings: annotations missing from the report: $(comm -23 "$work/annotated" "$work/reported" | head -3)"
   fi
