@@ -7,7 +7,8 @@ format's own rules (truth.py); each format's shapes are asked for together. Exit
 figure falls below its floor (FLOORS: what this machine's Debian gives, less a margin for
 another release's files); a format whose files or modules the machine lacks is said and skipped.
 
-    machine.py HEXNOTE [LIMIT]     LIMIT: the most files of each format (default 120)"""
+    machine.py HEXNOTE [LIMIT] [--strings]
+LIMIT: the most files of each format (default 120); --strings: `strings` beside, where it applies"""
 
 import glob
 import json
@@ -159,7 +160,8 @@ def pe(corpus):
 
 def main():
     tool = sys.argv[1]
-    limit = int(sys.argv[2]) if len(sys.argv) > 2 else 120
+    numbers = [a for a in sys.argv[2:] if a.isdigit()]
+    limit = int(numbers[0]) if numbers else 120
     with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as scratch:
         corpus = Corpus(folder, limit)
         java(corpus)
@@ -172,7 +174,8 @@ def main():
                lambda d: __import__("bson").encode(d if isinstance(d, dict) else {"data": d}))
         pe(corpus)
         print("files: " + ", ".join("%s %d" % item for item in sorted(corpus.made.items())))
-        held = measure.measure(tool, folder, lambda row: FLOORS.get(row, (0, 0)))
+        held = measure.measure(tool, folder, lambda row: FLOORS.get(row, (0, 0)),
+                               "--strings" in sys.argv[2:])
     return 0 if held else 1
 
 
