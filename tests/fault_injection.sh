@@ -607,7 +607,9 @@ if [ "$sanitized" = false ]; then
       fi
       code=$?
       case "$mode:$code:$(cat out.txt)" in
-        *:127:*"error while loading shared libraries"*) ;;  # the loader's own need
+        # The loader's own need: for the libraries, or for the first thread's TLS, before main.
+        *:127:*"error while loading shared libraries"*) ;;
+        *:127:"cannot allocate TLS data structures for initial thread"*) ;;
         in-place:0:) cmp -s limited.txt small.new || bad "$mode, $kilobytes KB: wrong listing" ;;
         in-place:1:"Unable to read file." | in-place:1:"Unable to write file.")
           cmp -s limited.txt small.orig || bad "$mode, $kilobytes KB: file changed" ;;
