@@ -47,9 +47,9 @@ class Finders {
     } else if (side != nullptr && paired && eights) {
       besideUnit = 1;
     }
-    // The 8-bit shapes whose counts count a NUL go with the 16-bit ones where they are many: they
-    // share the runs of 8-bit characters with the others, but the rest of their search is their
-    // own, and the halves come out nearer to even.
+    // The 8-bit shapes whose counts count a NUL go beside with the 16-bit ones when those go
+    // there: they share the runs of 8-bit characters with the others here, but the rest of their
+    // search is their own, and the halves come out nearer to even.
     std::vector<const StringShape*> beside, here;
     for (const StringShape* shape : shapes) {
       if (shape->paired) continue;
