@@ -29,13 +29,20 @@ void ReadingChooser::choose(std::vector<FoundString>& strings,
         longest = end;
       }
     }
-    const bool held = holder != strings.size() && longest <= reach_;
+    // Held inside a kept string, or straddling its end and no longer than it: a piece of it whose
+    // count is one of its characters, running on into what follows.
+    const bool held = holder != strings.size() &&
+                      (longest <= reach_ ||
+                       (strings[k].offset < reach_ && longest - strings[k].offset <= reachSpan_));
     for (std::size_t at = k; at < group; ++at) {
       const FoundString& string = strings[at];
       if (!string.shape->paired && (held || at != holder)) continue;
       strings[kept++] = string;
     }
-    if (!held && holder != strings.size()) reach_ = std::max(reach_, longest);
+    if (!held && holder != strings.size() && longest > reach_) {
+      reach_ = longest;
+      reachSpan_ = longest - strings[k].offset;
+    }
     k = group;
   }
   strings.resize(kept);

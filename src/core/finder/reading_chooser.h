@@ -3,8 +3,11 @@
 // character of it read as a count, the rest as the text) or the same string read by two shapes
 // (an ASCII one as `u8:ascii` and `u8:utf8`) would otherwise be reported as well. Of strings that
 // take the same bytes, the first of the shapes asked for stands; a string whose bytes all lie
-// within another's, of another shape, gives way to it. Narrow and wide strings are never dropped
-// and drop nothing: their marks are the listing's, which no other shape changes.
+// within another's, of another shape, gives way to it, and so does one that starts inside it and
+// runs on past its end but is no longer than it (a piece counted by one of its characters: a
+// longer one is more likely the next string, its start taken by a short misreading). Narrow and
+// wide strings are never dropped and drop nothing: their marks are the listing's, which no other
+// shape changes.
 #ifndef HEXNOTE_CORE_FINDER_READING_CHOOSER_H_
 #define HEXNOTE_CORE_FINDER_READING_CHOOSER_H_
 
@@ -23,7 +26,8 @@ class ReadingChooser {
   void choose(std::vector<FoundString>& strings, const std::vector<std::size_t>& rank);
 
  private:
-  std::uint64_t reach_ = 0;  // the furthest end of the strings kept so far
+  std::uint64_t reach_ = 0;      // the furthest end of the strings kept so far
+  std::uint64_t reachSpan_ = 0;  // the bytes of the string that ends there, from its offset
 };
 
 }  // namespace hexnote

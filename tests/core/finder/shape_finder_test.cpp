@@ -211,6 +211,18 @@ TEST(ShapeFinder, APieceOfAnotherShapesStringGivesWay) {
   EXPECT_EQ(reportOf(hex, "u32le:ascii,u8:ascii"), longer);
 }
 
+// A string whose count is a character of another's text and that runs on past its end: a piece
+// that straddles it gives way when no longer than it; one longer than it is a reading of its own
+// (a short string of a tag and a count's bytes, read into the start of the next string).
+TEST(ShapeFinder, AStraddlingPieceGivesWayWhenNoLonger) {
+  const std::string piece = "00 08 00 00 00 78 0a 30 31 32 33 34 35 36 37 38 39 00";
+  ASSERT_EQ(reportOf(piece, "u8:ascii"), "0x00000006\tu8:ascii\t10\t0123456789\n");
+  EXPECT_EQ(reportOf(piece, "u8:ascii,u32le:ascii"), "0x00000001\tu32le:ascii\t8\tx\\n012345\n");
+  const std::string longer = "00 04 00 00 00 7a 0a 41 42 63 64 65 66 67 68 69 6a 00";
+  EXPECT_EQ(reportOf(longer, "u8:ascii,u32le:ascii"),
+            "0x00000001\tu32le:ascii\t4\tz\\nAB\n0x00000006\tu8:ascii\t10\tABcdefghij\n");
+}
+
 // Strings longer than the window are checked, and reported, by reading ahead of it.
 TEST(ShapeFinder, StringsLongerThanTheWindow) {
   const std::uint32_t length = (1 << 16) + 1000;
