@@ -108,7 +108,19 @@ case_help_and_version() {
   expect "--help as part of a name" 0 "" -- "$tool" --help .txt
   printf '0x41, ' >"$work/expected-41"
   same_file "--help as part of a name" "$work/--help.txt" "$work/expected-41"
-
+  # The help's table of formats says what each name searches: what the note of an empty report
+  # names as searched.
+  printf '00\n' >"$work/one.txt"
+  local presets=0 names shapes name
+  while read -r names shapes; do
+    for name in ${names//,/ }; do
+      presets=$((presets + 1))
+      expect "--shape=$name as --help says" 0 "hexnote: one.txt: no strings of 4 characters or more in the shapes ${shapes//,/, } (a format's shapes: --shape=java, nbt, nbt-le, msgpack, cbor, bson, pyc, ...; every shape: --shape=all)" -- \
+        "$tool" --strings --shape="$name" one.txt
+    done
+  done < <(sed -n '/^A format.s name/,/^$/p' <<<"$help" | sed -n 's/^  \([a-z, -]*[a-z]\)  *\([a-z0-9:,]*\).*/\1 \2/p' |
+    sed 's/, /,/')
+  [ "$presets" = 17 ] && ok || bad "--help names $presets formats"
 }
 
 # --stdout: the listing on standard output, the file as it was; standard input with "-" or no name.
@@ -189,6 +201,17 @@ Try 'hexnote --help' for more information." -- "$tool" --strings="$bad_min" stri
     expect "--shape=$bad_shapes" 2 "hexnote: --shape: no shape is named '' (see --help)
 Try 'hexnote --help' for more information." -- "$tool" --strings --shape="$bad_shapes" strings.txt
   done
+  # A format's preset stands for its shapes, among other names.
+  printf '8c 05 68 65 6c 6c 6f 58 03 00 00 00 61 62 63\n' >"$work/pickled.txt"
+  expect "--shape=PRESET" 0 "0x00000001${tab}u8:utf8${tab}5${tab}hello
+0x00000008${tab}u32le:utf8${tab}3${tab}abc" -- "$tool" --strings=3 --shape=java,pickle pickled.txt
+  # An empty report says so on standard error, and what else there is to search; its output stays
+  # empty.
+  expect "--strings, none found" 0 "hexnote: strings.txt: no strings of 6 characters or more in the shapes narrow, wide (a format's shapes: --shape=java, nbt, nbt-le, msgpack, cbor, bson, pyc, ...; every shape: --shape=all)" -- \
+    "$tool" --strings=6 strings.txt
+  expect "--strings, none of any shape" 0 "hexnote: strings.txt: no strings of 60 characters or more in any shape" -- \
+    "$tool" --strings=60 --shape=all strings.txt
+  expect "--strings, none found: no output" 0 "" -- bash -c "'$tool' --strings=6 strings.txt 2>/dev/null"
   expect "--strings takes one file" 2 "hexnote: --strings takes one file at most
 Try 'hexnote --help' for more information." -- "$tool" --strings strings.txt strings.txt
   expect "--strings, missing file" 1 "hexnote: missing.txt: No such file or directory" -- \

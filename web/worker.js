@@ -505,7 +505,8 @@ async function handle(request) {
         }
         break;
       case 'shapes':
-        postMessage({type: 'shapes', names: engine.UTF8ToString(engine._hexnoteShapeNames())});
+        postMessage({type: 'shapes', names: engine.UTF8ToString(engine._hexnoteShapeNames()),
+                     presets: engine.UTF8ToString(engine._hexnotePresetNames())});
         break;
     }
   } catch (error) {

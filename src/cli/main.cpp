@@ -63,6 +63,30 @@ hexnote::Dump openNamed(const std::string& name, hexnote::ReadAs as) {
   return name == "-" ? hexnote::Dump::openStandardInput(as) : hexnote::Dump::openFile(name, as);
 }
 
+// Says, on standard error, that a report of the strings is empty, and what else could be searched:
+// an empty standard output alone does not tell "nothing there" from "nothing of these shapes".
+void noteNothingFound(const std::string& name, const hexnote::StringQuery& query) {
+  std::string searched;
+  if (query.shapes.size() == hexnote::allShapes().size()) {
+    searched = "any shape";
+  } else {
+    searched = "the shapes ";
+    for (const hexnote::Shape shape : query.shapes) {
+      if (shape != query.shapes.front()) searched += ", ";
+      searched += shape.name();
+    }
+    std::string presets;
+    for (const std::string& preset : hexnote::presetNames()) {
+      if (presets.size() > 40) break;
+      presets += preset + ", ";
+    }
+    searched += " (a format's shapes: --shape=" + presets + "...; every shape: --shape=all)";
+  }
+  hexnote::reportOnStandardError("hexnote: " + hexnote::quotedName(name) + ": no strings of " +
+                                 std::to_string(query.minCount) + " characters or more in " +
+                                 searched + "\n");
+}
+
 // The listing or the report of one file, or of standard input, on standard output.
 int toStandardOutput(const hexnote::Command& command) {
   hexnote::StringQuery query;
@@ -85,7 +109,10 @@ int toStandardOutput(const hexnote::Command& command) {
   hexnote::Dump dump = openNamed(name, readAs(command));
   const bool strings = command.mode == hexnote::Command::Mode::Strings;
   const Result result = strings ? dump.stringsTo(query, 1) : dump.listingTo(1);
-  if (result.ok()) return kSuccess;
+  if (result.ok()) {
+    if (strings && dump.facts().strings == 0) noteNothingFound(name, query);
+    return kSuccess;
+  }
   if (result.outcome == Outcome::OutputError && result.error == EPIPE) return kSuccess;
   reportNamed(name, result, strings ? "the report of the strings" : "the listing");
   return kFailure;

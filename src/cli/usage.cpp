@@ -36,9 +36,10 @@ read); --strings lists each string of at least MIN characters (default 4):
 its offset, its shape, its count and its characters, apart by tabs:
   0x00000002	narrow	5	hello
   0x00000009	wide	3	abc
-These leave FILE as it is and read standard input for "-" or no FILE. A file
-whose first 64 KiB hold a NUL byte is binary: --stdout and --strings read its
-bytes (--binary reads any file so); in place and --check refuse it.
+When there is none, standard error says what was searched. These leave FILE
+as it is and read standard input for "-" or no FILE. A file whose first 64 KiB
+hold a NUL byte is binary: --stdout and --strings read its bytes (--binary
+reads any file so); in place and --check refuse it.
 
 --shape=LIST searches the string shapes formats use, each COUNT:CHARS, apart
 by commas, or "all": COUNT is u8, u16le, u16be, u32le, u32be or uleb128 (a
@@ -49,6 +50,22 @@ narrow,wide (the two above). Where shapes read the same bytes as a string, it
 is one line, under the first listed; a string inside another of another shape
 gives way to it. TAB, LF, CR, the backslash, and what turns text around or
 shows as nothing are written \t, \n, \r, \\ and \u202e.
+
+A format's name, in LIST, stands for the shapes that format keeps strings in:
+  java, nbt         u16be:utf8 (class files, writeUTF; Java-edition NBT)
+  nbt-le            u16le:utf8 (Bedrock-edition NBT)
+  msgpack           fixstr:utf8,u8:utf8,u16be:utf8,u32be:utf8
+  cbor              cbor:utf8
+  bson              u32le:utf8:nul
+  pyc               u8:ascii,u32le:ascii,u32le:utf8
+  pickle            u8:utf8,u32le:utf8
+  protobuf, dotnet  uleb128:utf8 (protobuf; .NET BinaryWriter)
+  pascal, dns       u8:ascii (Pascal and Delphi short strings; DNS labels)
+  tls               u16be:ascii
+  ssh               u32be:utf8
+  psd               u32be:utf16be
+  bstr              u32le:utf16le:bytes (COM)
+  pe                u16le:utf16le (string tables of Windows programs)
 
 Messages go to standard error as "hexnote: FILE: reason"; a reader that goes
 away (| head) ends the run quietly. In place, a run or a check that lasts more

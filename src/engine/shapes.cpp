@@ -1,5 +1,6 @@
 #include "engine/shapes.h"
 
+#include "core/finder/shape_presets.h"
 #include "core/finder/string_shape.h"
 
 namespace hexnote {
@@ -27,6 +28,12 @@ std::uint64_t Shape::bytesOf(std::uint64_t count) const { return shapeAt(index_)
 std::vector<Shape> allShapes() { return asShapes(everyShape()); }
 
 std::vector<Shape> defaultShapes() { return asShapes(pairedShapes()); }
+
+std::vector<std::string> presetNames() {
+  std::vector<std::string> names;
+  for (const ShapePreset& preset : shapePresets()) names.emplace_back(preset.name);
+  return names;
+}
 
 std::optional<std::vector<Shape>> shapesNamed(std::string_view list, std::string* bad) {
   const std::optional<std::vector<const StringShape*>> shapes = parseShapes(list, bad);

@@ -39,8 +39,12 @@ class Shape {
 std::vector<Shape> allShapes();
 // The two searched when none are asked for, narrow and wide: the ones the listing annotates.
 std::vector<Shape> defaultShapes();
-// The shapes of a comma-separated list of names, "all" standing for every shape, in the order
-// given, each once; or none, with `bad` set to the first name that is not a shape's.
+// The names of the formats' presets ("java", "pyc", "msgpack", ...), in the order --help lists
+// them: each stands, in a list of shapes, for the shapes its format keeps strings in.
+std::vector<std::string> presetNames();
+// The shapes of a comma-separated list of names, "all" standing for every shape and a preset for
+// its shapes, in the order given, each once; or none, with `bad` set to the first name that is
+// neither a shape's nor a preset's.
 std::optional<std::vector<Shape>> shapesNamed(std::string_view list, std::string* bad);
 
 }  // namespace hexnote

@@ -7,6 +7,8 @@ import os
 from typing import BinaryIO, Iterator, NamedTuple, Sequence, TextIO, Union
 
 __version__: str
+# The formats' presets: each name, which `shape` takes as it takes a shape's, and its shapes.
+PRESETS: dict[str, tuple[str, ...]]
 
 # An object with the buffer protocol: binary data; str: the text of a dump (one line that names a
 # file is refused); os.PathLike: a file, read as the command reads it.
@@ -53,7 +55,7 @@ def strings(
     source: Source, *, min: int = 4, shape: Union[str, Sequence[str]] = ("narrow", "wide")
 ) -> StringIterator:
     """Yields a String for every string in `source` of at least `min` characters, in the order of
-    their offsets, lazily."""
+    their offsets, lazily; `shape` names shapes, formats' presets (PRESETS) or "all"."""
 
 def listing(source: Source) -> str:
     """Returns the listing of `source`, as `hexnote --stdout` writes it."""

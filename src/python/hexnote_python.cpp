@@ -448,6 +448,17 @@ otherwise hexnote.Error or one of its subclasses, NotADump, LayoutError and File
     types().shapeNames.push_back(py::str(shape.name()).release().ptr());
   }
   module.attr("String") = py::handle(types().string);
+  // The formats' presets, as names to pass for `shape`, and what each stands for.
+  py::dict presets;
+  for (const std::string& preset : hexnote::presetNames()) {
+    py::list names;
+    const std::optional<std::vector<hexnote::Shape>> shapes = hexnote::shapesNamed(preset, nullptr);
+    for (const hexnote::Shape shape : *shapes) {
+      names.append(py::str(shape.name()));
+    }
+    presets[py::str(preset)] = py::tuple(names);
+  }
+  module.attr("PRESETS") = presets;
 
   py::class_<hexnote::StringIterator>(module, "StringIterator",
                                       "The strings of a dump, found as they are asked for.")

@@ -172,6 +172,19 @@ EMSCRIPTEN_KEEPALIVE const char* hexnoteShapeNames() {
   return names.c_str();
 }
 
+// The names of the formats' presets, apart by commas, for the page's suggestions.
+EMSCRIPTEN_KEEPALIVE const char* hexnotePresetNames() {
+  static const std::string names = [] {
+    std::string all;
+    for (const std::string& preset : hexnote::presetNames()) {
+      if (!all.empty()) all += ',';
+      all += preset;
+    }
+    return all;
+  }();
+  return names.c_str();
+}
+
 // What a message about the last call adds (see detail()).
 EMSCRIPTEN_KEEPALIVE const char* hexnoteFailure() { return hexnote::detail().c_str(); }
 

@@ -2,7 +2,8 @@
 """Measures hexnote's search of string shapes against the truth of real files (see make_corpus.py):
 for each format and each shape its strings have, at the default MIN of 4 characters, the recall
 (true strings reported at their offset with their text) and the precision (reported strings of that
-shape that are true), each format's shapes asked for together, as a user of the format would; with
+shape that are true), each format's shapes asked for together by its preset, as a user of the
+format would; with
 --strings, the same for `strings` where it applies. Exits 1 when a figure falls below its floor:
 a recall of 99% and a precision of 92%, but where the figures stand lower today (FLOORS).
 
@@ -25,6 +26,11 @@ RECALL, PRECISION = 0.99, 0.92
 FLOORS = {("Python .pyc", "u8:ascii"): (0.985, PRECISION),
           ("cbor-ascii", "cbor:ascii"): (0.96, 0.90),
           ("cbor-utf8", "cbor:utf8"): (0.98, 0.97)}
+
+
+# What a user of each format asks for: its preset. A planted file's shape is asked for by its name.
+PRESETS = {"Java class": "java", "Python .pyc": "pyc", "pickle": "pickle", "MessagePack": "msgpack",
+           "protobuf": "protobuf", "CBOR": "cbor", "BSON": "bson", "PE string tables": "pe"}
 
 
 def characters(chars, body):
@@ -123,8 +129,9 @@ def measure(tool, folder, floor_of, with_strings=False):
         shapes = sorted({shape for _, shape, _ in lines})
         if not shapes:
             continue
-        by_shape = reported(tool, path, shapes)
-        for shape in shapes:
+        by_shape = reported(tool, path, [PRESETS.get(format_of(name), ",".join(shapes))])
+        # Every shape the format's strings have, and any other its preset reported strings of.
+        for shape in sorted(set(shapes) | set(by_shape)):
             true = true_strings(lines, shape)
             got = by_shape[shape]
             # The same bytes read by the shape of ASCII and the one of UTF-8 are one line, under the

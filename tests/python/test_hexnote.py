@@ -121,6 +121,16 @@ def test_every_layout_reads_as_the_command_line_reads_it():
         assert report(hexnote.strings(path, min=1)) == tool("--strings=1", str(path))[0], name
 
 
+def test_presets_stand_for_their_shapes():
+    level = FIXTURES.parent.parent / "examples" / "Level.class"
+    assert hexnote.PRESETS["java"] == ("u16be:utf8",)
+    assert hexnote.PRESETS["pyc"] == ("u8:ascii", "u32le:ascii", "u32le:utf8")
+    for name, shapes in hexnote.PRESETS.items():
+        expected = tool("--strings", "--shape=" + name, str(level))[0]
+        assert report(hexnote.strings(level, shape=name)) == expected, name
+        assert report(hexnote.strings(level, shape=shapes)) == expected, name
+
+
 def test_binaries_are_read_as_their_bytes(tmp_path):
     for binary in binaries(tmp_path):
         expected = tool("--strings=1", "--shape=u8:ascii,u16le:utf8,narrow,wide", str(binary))[0]

@@ -241,6 +241,14 @@ try {
   check((await shownStrings()) ===
             cli(['--strings', '--shape=u16be:utf8', level]).toString(),
         'a class file: the shape chosen gives the command line\'s --shape=u16be:utf8');
+  // A format's name, which the box suggests, stands for its shapes as on the command line.
+  const suggested = await page.$$eval('#shapes option', (options) => options.map((o) => o.value));
+  check(suggested.includes('java') && suggested.includes('pyc') && suggested.includes('u16be:utf8'),
+        'the shapes box suggests the formats and the shapes: ' + suggested.slice(0, 5));
+  status = await setBox('#shape', 'pickle,java');
+  check((await shownStrings()) ===
+            cli(['--strings', '--shape=pickle,java', level]).toString(),
+        'a class file: a format\'s name gives the command line\'s --shape=pickle,java');
   status = await setBox('#shape', 'u24:ascii');
   check(status === 'Unknown shape (no shape is named \'u24:ascii\').', 'a shape that is none: ' + status);
   await page.$eval('#shape', (box) => {
@@ -319,7 +327,7 @@ try {
   status = await paste('00 01 02 03 04\n');
   check(status === 'Done: 5 bytes, 0 strings (read as loose hex pairs). No string of 4 ' +
                    'characters or more in the shapes narrow,wide: try a shorter length, or other ' +
-                   'shapes (all, or one the shapes box lists).',
+                   'shapes (a format\'s name such as java, all, or one the shapes box lists).',
         'nothing found: ' + status);
   // A tool's dump whose lines stop fitting its layout past the part that decided it: refused with
   // the line, as the command line refuses it.

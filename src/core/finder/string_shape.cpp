@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "core/finder/shape_presets.h"
+
 namespace hexnote {
 namespace {
 
@@ -116,6 +118,11 @@ std::optional<std::vector<const StringShape*>> parseShapes(std::string_view list
       for (const StringShape* shape : everyShape()) add(shape);
     } else if (const StringShape* shape = shapeNamed(name)) {
       add(shape);
+    } else if (const ShapePreset* preset = presetNamed(name)) {
+      // A preset's own list names shapes only, so this reads it to its end.
+      const std::optional<std::vector<const StringShape*>> its =
+          parseShapes(preset->shapes, nullptr);
+      for (const StringShape* each : *its) add(each);
     } else {
       if (bad != nullptr) *bad = std::string(name);
       return std::nullopt;

@@ -90,8 +90,9 @@ const StringShape& shapeAt(std::size_t id);
 // The shape a name stands for, or none.
 const StringShape* shapeNamed(std::string_view name);
 
-// The shapes of a comma-separated list of names, "all" standing for every shape, in the order
-// given, each once; or none, with `bad` set to the first name that is not a shape's.
+// The shapes of a comma-separated list of names, "all" standing for every shape and a preset's
+// name (see shape_presets.h) for its shapes, in the order given, each once; or none, with `bad`
+// set to the first name that is neither.
 std::optional<std::vector<const StringShape*>> parseShapes(std::string_view list, std::string* bad);
 
 // What a byte of the listing belongs to: no string, or a string of the listing's shapes.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/finder/shape_presets.h"
 
 namespace hexnote {
 namespace {
@@ -16,6 +19,30 @@ TEST(ShapeNames, ParseAndRefuse) {
   EXPECT_EQ(bad, "u16be:latin1");
   EXPECT_FALSE(parseShapes("u8:ascii:bytes", &bad));
   EXPECT_FALSE(parseShapes("", &bad));
+}
+
+std::vector<std::string> namesOf(const std::vector<const StringShape*>& shapes) {
+  std::vector<std::string> names;
+  for (const StringShape* shape : shapes) names.push_back(shape->name);
+  return names;
+}
+
+TEST(ShapeNames, PresetsStandForTheirShapes) {
+  std::string bad;
+  for (const ShapePreset& preset : shapePresets()) {
+    // Each preset names shapes only, and every one of them a shape's name.
+    const auto shapes = parseShapes(preset.shapes, &bad);
+    ASSERT_TRUE(shapes) << preset.name << ": " << bad;
+    EXPECT_EQ(namesOf(*parseShapes(preset.name, &bad)), namesOf(*shapes)) << preset.name;
+    EXPECT_EQ(shapeNamed(preset.name), nullptr) << preset.name;
+  }
+  // In a list, in place, and each shape once.
+  EXPECT_EQ(namesOf(*parseShapes("u32le:utf8,pickle,u8:ascii", &bad)),
+            (std::vector<std::string>{"u32le:utf8", "u8:utf8", "u8:ascii"}));
+  EXPECT_EQ(namesOf(*parseShapes("pyc", &bad)),
+            (std::vector<std::string>{"u8:ascii", "u32le:ascii", "u32le:utf8"}));
+  EXPECT_FALSE(parseShapes("java,jvm", &bad));
+  EXPECT_EQ(bad, "jvm");
 }
 
 }  // namespace
