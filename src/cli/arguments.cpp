@@ -51,6 +51,8 @@ bool readOption(const char* option, Command& command) {
     command.loose = true;
   } else if (reads && std::strcmp(option, "--binary") == 0) {
     command.binary = true;
+  } else if (strings && std::strcmp(option, "--json") == 0) {
+    command.json = true;
   } else if (strings && startsWith(option, "--shape=")) {
     command.shapes = option + 8;
     // Named nothing, as with "--shape=,": not the default, which is asked for by leaving it out.

@@ -15,6 +15,7 @@ struct Command {
   std::string shapes;          // --shape=LIST, empty when not given
   bool loose = false;          // --loose
   bool binary = false;         // --binary
+  bool json = false;           // --json: the strings as JSON Lines
   // In place, one name (all the arguments joined, as they always were; empty: ask for it);
   // otherwise each argument a name, "-" for standard input.
   std::vector<std::string> names;

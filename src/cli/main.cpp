@@ -91,6 +91,7 @@ void noteNothingFound(const std::string& name, const hexnote::StringQuery& query
 int toStandardOutput(const hexnote::Command& command) {
   hexnote::StringQuery query;
   query.minCount = command.minCount;
+  if (command.json) query.form = hexnote::ReportForm::JsonLines;
   if (!command.shapes.empty()) {
     std::string bad;
     const auto shapes = hexnote::shapesNamed(command.shapes, &bad);

@@ -11,7 +11,7 @@ const char* const kUsageText =
        hexnote              (asks "Filename: " and reads one word)
        hexnote --stdout [--loose|--binary] [FILE|-]
        hexnote --check [--loose] [FILE|-]...
-       hexnote --strings[=MIN] [--shape=LIST] [--loose|--binary] [FILE|-]
+       hexnote --strings[=MIN] [--shape=LIST] [--json] [--loose|--binary] [FILE|-]
 
 Rewrites FILE, a text hex dump, in place as a normalised listing: every byte as
 "0xNN, ", bytes grouped into runs, and after the count of each length-prefixed
@@ -36,6 +36,9 @@ read); --strings lists each string of at least MIN characters (default 4):
 its offset, its shape, its count and its characters, apart by tabs:
   0x00000002	narrow	5	hello
   0x00000009	wide	3	abc
+With --json, they are JSON Lines for programs: a first line that says what was
+read and searched ({"input":"dump","layout":"xxd",...}), then one object for
+each string, {"offset":2,"shape":"narrow","count":5,"text":"hello"}.
 When there is none, standard error says what was searched. These leave FILE
 as it is and read standard input for "-" or no FILE. A file whose first 64 KiB
 hold a NUL byte is binary: --stdout and --strings read its bytes (--binary

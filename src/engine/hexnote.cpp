@@ -7,6 +7,7 @@
 
 #include "core/dump/pair_spans.h"
 #include "core/finder/string_shape.h"
+#include "core/listing/json_lines_printer.h"
 #include "core/listing/report_printer.h"
 #include "core/listing/string_report.h"
 #include "engine/file_rewrite.h"
@@ -176,6 +177,12 @@ struct Dump::State {
   // Their report's lines, to `out`.
   Result strings(const StringQuery& query, const BlockSink& out, RunStatus& status,
                  const Progress& progress) {
+    if (query.form == ReportForm::JsonLines) {
+      JsonLinesInput read{facts.binary, facts.layout, facts.firstOffset, {}, query.minCount};
+      for (const Shape shape : query.shapes) read.shapes.push_back(shape.name());
+      JsonLinesPrinter printer(out, blockSizeFor(facts.textSize), std::move(read));
+      return strings(query, printer, status, progress);
+    }
     ReportPrinter printer(out, blockSizeFor(facts.textSize));
     return strings(query, printer, status, progress);
   }

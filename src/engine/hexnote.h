@@ -56,11 +56,16 @@ struct DumpFacts {
   std::uint64_t strings = 0;           // how many the last report of the strings listed
 };
 
-// Which strings a report lists.
+// How a report of the strings is written: as lines for people and line tools, or as JSON Lines
+// for programs (see core/listing/json_lines_printer.h), the same strings in the same order.
+enum class ReportForm { Lines, JsonLines };
+
+// Which strings a report lists, and how.
 struct StringQuery {
   std::uint32_t minCount = 4;  // the fewest characters
   // The shapes searched, in the order two strings that start at one byte are listed.
   std::vector<Shape> shapes = defaultShapes();
+  ReportForm form = ReportForm::Lines;
 };
 
 // Takes each block of text a request makes, in order, and says whether it took it; a block stays

@@ -9,6 +9,7 @@ tests' fixtures and HEXNOTE_PAUSE_LIBRARY the library that pauses a run at a mom
 
 import array
 import io
+import json
 import mmap
 import os
 import pathlib
@@ -119,6 +120,32 @@ def test_every_layout_reads_as_the_command_line_reads_it():
         assert hexnote.listing(path).encode() == tool("--stdout", str(path))[0], name
         assert hexnote.listing(path.read_text()).encode() == tool("--stdout", str(path))[0], name
         assert report(hexnote.strings(path, min=1)) == tool("--strings=1", str(path))[0], name
+
+
+def test_json_lines_are_the_report_for_programs(tmp_path):
+    # Texts with what a line or JSON must escape: LF, TAB, CR, a quote, a backslash, U+2028, U+202E.
+    texts = ["line one\nline two", "\tA\r\n\\B", 'say "hi"', "a\u2028b", "\u202eabc", "café"]
+    crafted = tmp_path / "texts.bin"
+    crafted.write_bytes(b"\xff".join(len(t.encode()).to_bytes(4, "little") + t.encode() for t in texts))
+    for binary in [crafted, *binaries(tmp_path)]:
+        out, status = tool("--strings=1", "--shape=all", "--json", str(binary))
+        assert status == 0, binary
+        lines = out.split(b"\n")
+        assert lines.pop() == b"", binary  # each object ends its line, and no text holds a line end
+        head, *rows = [json.loads(line) for line in lines]
+        shapes = head.pop("shapes")
+        assert head == {"input": "binary", "layout": None, "first_offset": 0, "min": 1}, binary
+        assert shapes[:3] == ["narrow", "wide", "u8:ascii"] and "cbor:utf8" in shapes, shapes
+        # The same strings as the report, in its order, each text as the characters themselves.
+        assert [tuple(row.values()) for row in rows] == list(hexnote.strings(binary, min=1, shape="all"))
+        assert [list(row) for row in rows] == [["offset", "shape", "count", "text"]] * len(rows)
+    found = [row["text"] for row in map(json.loads, tool("--strings=1", "--shape=u32le:utf8", "--json",
+                                                         str(crafted))[0].split(b"\n")[1:-1])]
+    assert found == texts
+    # A dump names its layout; a loose one is "loose".
+    out, _ = tool("--strings", "--json", stdin=b"05 00 68 65 6c 6c 6f\n")
+    assert out == (b'{"input":"dump","layout":"loose","first_offset":0,"shapes":["narrow","wide"],"min":4}\n'
+                   b'{"offset":0,"shape":"narrow","count":5,"text":"hello"}\n')
 
 
 def test_presets_stand_for_their_shapes():

@@ -4,32 +4,10 @@
 #include <cstdint>
 
 #include "core/dump/char_classes.h"
+#include "core/listing/written_text.h"
 
 namespace hexnote {
 namespace {
-
-// Writes `value` in lower-case hexadecimal, at least `width` digits, at `at`; returns where it
-// ends. Apart from the decimal one below so that neither divides by a base known only at run time:
-// there is a line for every string, and a --shape=all report has many.
-char* putHex(char* at, std::uint64_t value, int width) {
-  int digits = 1;
-  while (digits < 16 && value >> (4 * digits) != 0) ++digits;
-  if (digits < width) digits = width;
-  for (int k = digits; k-- > 0;) *at++ = "0123456789abcdef"[value >> (4 * k) & 0xF];
-  return at;
-}
-
-// Writes `value` in decimal at `at`; returns where it ends.
-char* putDecimal(char* at, std::uint64_t value) {
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) *at++ = digits[--n];
-  return at;
-}
 
 // The letter after the backslash that a character of a string is written as, or 0 for one written
 // as it is.
@@ -93,12 +71,7 @@ bool ReportPrinter::text(std::string_view piece) {
       piece.remove_prefix(1);
     } else {
       // A lead byte: the pieces hold whole characters.
-      const auto lead = static_cast<std::uint8_t>(piece.front());
-      const std::size_t length = std::min<std::size_t>(lead < 0xE0 ? 2 : 3, piece.size());
-      std::uint32_t code = lead & (lead < 0xE0 ? 0x1Fu : 0x0Fu);
-      for (std::size_t k = 1; k < length; ++k) {
-        code = code << 6 | (static_cast<std::uint8_t>(piece[k]) & 0x3Fu);
-      }
+      const auto [code, length] = leadCharacter(piece);
       char* at = out_.cursor();
       if (length > 1 && isHiddenOrTurning(code)) {
         at[0] = '\\';
