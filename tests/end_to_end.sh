@@ -212,6 +212,12 @@ Try 'hexnote --help' for more information." -- "$tool" --strings --shape="$bad_s
   expect "--strings, none of any shape" 0 "hexnote: strings.txt: no strings of 60 characters or more in any shape" -- \
     "$tool" --strings=60 --shape=all strings.txt
   expect "--strings, none found: no output" 0 "" -- bash -c "'$tool' --strings=6 strings.txt 2>/dev/null"
+  for bad_score in 101 -1 x ''; do
+    expect "--min-score=$bad_score" 2 "hexnote: --min-score=N takes a whole number from 0 to 100
+Try 'hexnote --help' for more information." -- "$tool" --strings --min-score="$bad_score" strings.txt
+  done
+  expect "--json outside --strings" 2 "hexnote: unknown option --json
+Try 'hexnote --help' for more information." -- "$tool" --stdout --json strings.txt
   expect "--strings takes one file" 2 "hexnote: --strings takes one file at most
 Try 'hexnote --help' for more information." -- "$tool" --strings strings.txt strings.txt
   expect "--strings, missing file" 1 "hexnote: missing.txt: No such file or directory" -- \

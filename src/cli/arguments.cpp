@@ -5,9 +5,9 @@
 namespace hexnote {
 namespace {
 
-// The shortest string --strings=MIN lists: a whole number from 1 to the largest count; false for
-// anything else.
-bool parseMinCount(const char* text, std::uint32_t& minCount) {
+// The shortest string --strings=MIN lists (a whole number from 1 to the largest count), or, with
+// `zero`, a number that may be 0; false for anything else.
+bool parseMinCount(const char* text, std::uint32_t& minCount, bool zero = false) {
   std::uint64_t value = 0;
   if (*text == '\0') return false;
   for (; *text != '\0'; ++text) {
@@ -15,7 +15,7 @@ bool parseMinCount(const char* text, std::uint32_t& minCount) {
     value = value * 10 + static_cast<std::uint64_t>(*text - '0');
     if (value > UINT32_MAX) return false;
   }
-  if (value == 0) return false;
+  if (value == 0 && !zero) return false;
   minCount = static_cast<std::uint32_t>(value);
   return true;
 }
@@ -53,6 +53,13 @@ bool readOption(const char* option, Command& command) {
     command.binary = true;
   } else if (strings && std::strcmp(option, "--json") == 0) {
     command.json = true;
+  } else if (strings && startsWith(option, "--min-score=")) {
+    std::uint32_t score = 0;
+    if (!parseMinCount(option + 12, score, true) || score > 100) {
+      command.usageError = "--min-score=N takes a whole number from 0 to 100";
+      return false;
+    }
+    command.minScore = static_cast<std::uint8_t>(score);
   } else if (strings && startsWith(option, "--shape=")) {
     command.shapes = option + 8;
     // Named nothing, as with "--shape=,": not the default, which is asked for by leaving it out.

@@ -16,6 +16,7 @@ struct Command {
   bool loose = false;          // --loose
   bool binary = false;         // --binary
   bool json = false;           // --json: the strings as JSON Lines
+  std::uint8_t minScore = 0;   // --min-score=N, 0 when not given
   // In place, one name (all the arguments joined, as they always were; empty: ask for it);
   // otherwise each argument a name, "-" for standard input.
   std::vector<std::string> names;

@@ -82,9 +82,11 @@ void noteNothingFound(const std::string& name, const hexnote::StringQuery& query
     }
     searched += " (a format's shapes: --shape=" + presets + "...; every shape: --shape=all)";
   }
+  const std::string scoring =
+      query.minScore > 0 ? " scoring " + std::to_string(query.minScore) + " or more" : "";
   hexnote::reportOnStandardError("hexnote: " + hexnote::quotedName(name) + ": no strings of " +
-                                 std::to_string(query.minCount) + " characters or more in " +
-                                 searched + "\n");
+                                 std::to_string(query.minCount) + " characters or more" + scoring +
+                                 " in " + searched + "\n");
 }
 
 // The listing or the report of one file, or of standard input, on standard output.
@@ -92,6 +94,7 @@ int toStandardOutput(const hexnote::Command& command) {
   hexnote::StringQuery query;
   query.minCount = command.minCount;
   if (command.json) query.form = hexnote::ReportForm::JsonLines;
+  query.minScore = command.minScore;
   if (!command.shapes.empty()) {
     std::string bad;
     const auto shapes = hexnote::shapesNamed(command.shapes, &bad);

@@ -11,7 +11,8 @@ const char* const kUsageText =
        hexnote              (asks "Filename: " and reads one word)
        hexnote --stdout [--loose|--binary] [FILE|-]
        hexnote --check [--loose] [FILE|-]...
-       hexnote --strings[=MIN] [--shape=LIST] [--json] [--loose|--binary] [FILE|-]
+       hexnote --strings[=MIN] [--shape=LIST] [--json] [--min-score=N]
+                         [--loose|--binary] [FILE|-]
 
 Rewrites FILE, a text hex dump, in place as a normalised listing: every byte as
 "0xNN, ", bytes grouped into runs, and after the count of each length-prefixed
@@ -38,7 +39,11 @@ its offset, its shape, its count and its characters, apart by tabs:
   0x00000009	wide	3	abc
 With --json, they are JSON Lines for programs: a first line that says what was
 read and searched ({"input":"dump","layout":"xxd",...}), then one object for
-each string, {"offset":2,"shape":"narrow","count":5,"text":"hello"}.
+each string, {"offset":2,"shape":"narrow","count":5,"score":89,"reasons":[...],
+"text":"hello"}: its score, 0 to 100, says how likely it is a string the data
+keeps (other strings right beside it, text that reads as names or words), and
+its reasons what supports it (+) and weakens it (-). --min-score=N lists only
+the strings that score N or more.
 When there is none, standard error says what was searched. These leave FILE
 as it is and read standard input for "-" or no FILE. A file whose first 64 KiB
 hold a NUL byte is binary: --stdout and --strings read its bytes (--binary

@@ -66,6 +66,9 @@ struct StringQuery {
   // The shapes searched, in the order two strings that start at one byte are listed.
   std::vector<Shape> shapes = defaultShapes();
   ReportForm form = ReportForm::Lines;
+  // The lowest score a string listed may have, from 0 to 100 (see core/finder/string_score.h):
+  // 0 lists every string. JSON Lines give each string's score and its reasons.
+  std::uint8_t minScore = 0;
 };
 
 // Takes each block of text a request makes, in order, and says whether it took it; a block stays

@@ -136,16 +136,29 @@ def test_json_lines_are_the_report_for_programs(tmp_path):
         shapes = head.pop("shapes")
         assert head == {"input": "binary", "layout": None, "first_offset": 0, "min": 1}, binary
         assert shapes[:3] == ["narrow", "wide", "u8:ascii"] and "cbor:utf8" in shapes, shapes
-        # The same strings as the report, in its order, each text as the characters themselves.
-        assert [tuple(row.values()) for row in rows] == list(hexnote.strings(binary, min=1, shape="all"))
-        assert [list(row) for row in rows] == [["offset", "shape", "count", "text"]] * len(rows)
+        # The same strings as the report, in its order, each text as the characters themselves,
+        # each with a score and its reasons.
+        assert ([(r["offset"], r["shape"], r["count"], r["text"]) for r in rows] ==
+                list(hexnote.strings(binary, min=1, shape="all")))
+        assert [list(row) for row in rows] == [["offset", "shape", "count", "score", "reasons",
+                                                 "text"]] * len(rows)
+        assert all(0 <= r["score"] <= 100 and all(why[0] in "+-" for why in r["reasons"])
+                   for r in rows)
+        # --min-score lists those that score at least that, in both forms.
+        least = sorted(r["score"] for r in rows)[len(rows) // 2] if rows else 50
+        kept = [r for r in rows if r["score"] >= least]
+        out, _ = tool("--strings=1", "--shape=all", "--min-score=%d" % least, "--json", str(binary))
+        assert [json.loads(line) for line in out.split(b"\n")[1:-1]] == kept
+        out, _ = tool("--strings=1", "--shape=all", "--min-score=%d" % least, str(binary))
+        assert out == report(hexnote.String(r["offset"], r["shape"], r["count"], r["text"]) for r in kept)
     found = [row["text"] for row in map(json.loads, tool("--strings=1", "--shape=u32le:utf8", "--json",
                                                          str(crafted))[0].split(b"\n")[1:-1])]
     assert found == texts
     # A dump names its layout; a loose one is "loose".
     out, _ = tool("--strings", "--json", stdin=b"05 00 68 65 6c 6c 6f\n")
-    assert out == (b'{"input":"dump","layout":"loose","first_offset":0,"shapes":["narrow","wide"],"min":4}\n'
-                   b'{"offset":0,"shape":"narrow","count":5,"text":"hello"}\n')
+    assert out.split(b"\n")[0] == (b'{"input":"dump","layout":"loose","first_offset":0,'
+                                   b'"shapes":["narrow","wide"],"min":4}')
+    assert json.loads(out.split(b"\n")[1])["text"] == "hello"
 
 
 def test_presets_stand_for_their_shapes():

@@ -72,15 +72,38 @@ bool JsonLinesPrinter::begin() {
 bool JsonLinesPrinter::head(const StringHead& string) {
   if (!begin()) return false;
   char* at = out_.cursor();
-  char* const start = at;
+  char* start = at;
   at = std::copy_n("{\"offset\":", 10, at);
   at = putDecimal(at, string.offset);
   at = std::copy_n(",\"shape\":\"", 10, at);
   at = std::copy(string.shape->name.begin(), string.shape->name.end(), at);
   at = std::copy_n("\",\"count\":", 10, at);
   at = putDecimal(at, string.count);
+  if (string.scored) {
+    out_.advance(static_cast<std::size_t>(at - start));  // about 90 characters: within the slack
+    if (!out_.settle()) return false;
+    at = out_.cursor();
+    start = at;
+    at = std::copy_n(",\"score\":", 9, at);
+    at = putDecimal(at, string.score.score);
+    at = std::copy_n(",\"reasons\":[", 12, at);
+    bool first = true;
+    for (int k = 0; k < kScoreReasons; ++k) {
+      const auto reason = static_cast<std::uint16_t>(1u << k);
+      if ((string.score.reasons & reason) == 0) continue;
+      if (!first) *at++ = ',';
+      first = false;
+      *at++ = '"';
+      *at++ = (reason & kSupports) != 0 ? '+' : '-';
+      const std::string_view name = reasonName(reason);
+      at = std::copy(name.begin(), name.end(), at);
+      *at++ = '"';
+    }
+    *at++ = ']';
+  }
   at = std::copy_n(",\"text\":\"", 9, at);
-  out_.advance(static_cast<std::size_t>(at - start));  // about 90 characters: within the slack
+  // The reasons take 150 characters at the most: within the slack.
+  out_.advance(static_cast<std::size_t>(at - start));
   return out_.settle();
 }
 

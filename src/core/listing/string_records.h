@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/finder/string_score.h"
 #include "core/finder/string_shape.h"
 
 namespace hexnote {
@@ -16,6 +17,10 @@ struct StringHead {
   std::uint64_t offset = 0;  // of its count's first byte, counted as the dump counts its bytes
   const StringShape* shape = nullptr;
   std::uint64_t count = 0;  // as stored
+  // How likely it is a string the data keeps, and why (see string_score.h), when the report
+  // scores its strings.
+  bool scored = false;
+  StringScore score;
 };
 
 // Takes the strings of a report in order: each one's head, then its text as UTF-8 in as many

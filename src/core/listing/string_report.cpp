@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/dump/char_classes.h"
+#include "core/finder/string_score.h"
 
 namespace hexnote {
 namespace {
@@ -16,7 +17,11 @@ class StringBytes {
   // reports the failure). REQUIRES: i only grows
   int at(std::uint64_t i) {
     if (i < window_.end()) return window_.value(i);
-    if (!ahead_) ahead_ = window_.readAhead();
+    if (!ahead_) {
+      // Past the end of the dump (only the byte after a string may be).
+      if (window_.ended()) return BytesAhead::kMissing;
+      ahead_ = window_.readAhead();
+    }
     return ahead_->value(i);
   }
 
@@ -25,18 +30,189 @@ class StringBytes {
   std::unique_ptr<BytesAhead> ahead_;
 };
 
+// Whether a count that starts at `offset` and ends at `last` reads as running text: its last byte a
+// printable character, after a printable one or after a NUL (where a C string starts), as where
+// a letter of longer text is read as a count. Such strings are no evidence for their neighbours.
+// A CBOR text's type byte is a letter whatever comes before it: only a NUL before it tells.
+bool countAmongText(const DumpWindow& window, const StringShape& shape, std::uint64_t offset,
+                    std::uint64_t last) {
+  if (offset <= window.first() || last >= window.end()) return false;
+  const auto printable = [](int byte) { return byte >= 0x20 && byte <= 0x7E; };
+  const int before = window.value(offset - 1);
+  if (shape.count->tag == CountCoding::Tag::Cbor) return before == 0;
+  return (before == 0 || printable(before)) && printable(window.value(last));
+}
+
+// Whether a string of `shape` could start at byte `at`: a count of at least 1 there, and as many
+// characters of the shape after it (256 at the most are looked at). Strings the walk did not report
+// (those shorter than the shortest listed) are neighbours too.
+bool startsAString(const DumpWindow& window, const StringShape& shape, std::uint64_t at) {
+  StringBytes bytes(window);
+  const CountCoding& coding = *shape.count;
+  std::uint64_t count = 0;
+  std::uint64_t i = at;
+  const auto next = [&bytes, &i]() { return bytes.at(i++); };
+  if (coding.tag == CountCoding::Tag::FixStr) {
+    const int type = next();
+    if (type < 0xA0 || type > 0xBF) return false;
+    count = static_cast<std::uint64_t>(type & 0x1F);
+  } else if (coding.tag == CountCoding::Tag::Cbor) {
+    const int type = next();
+    if (type < 0x60 || type > 0x7A) return false;
+    const int more = type <= 0x77 ? 0 : type == 0x78 ? 1 : type == 0x79 ? 2 : 4;
+    count = more == 0 ? static_cast<std::uint64_t>(type - 0x60) : 0;
+    for (int k = 0; k < more; ++k) {
+      const int byte = next();
+      if (byte < 0) return false;
+      count = count << 8 | static_cast<std::uint64_t>(byte);
+    }
+  } else if (coding.varint) {
+    for (int k = 0; k < 5; ++k) {
+      const int byte = next();
+      if (byte < 0) return false;
+      count |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * k);
+      if ((byte & 0x80) == 0) break;
+    }
+  } else {
+    for (int k = 0; k < coding.width; ++k) {
+      const int byte = next();
+      if (byte < 0) return false;
+      count = coding.bigEndian ? count << 8 | static_cast<std::uint64_t>(byte)
+                               : count | static_cast<std::uint64_t>(byte) << (8 * k);
+    }
+  }
+  if (countAmongText(window, shape, at, i - 1)) return false;
+  const CharCoding& chars = *shape.chars;
+  if (shape.countsBytes && chars.unit > 1) count /= chars.unit;
+  if (shape.nul && count > 0) --count;
+  if (count == 0) return false;
+  for (std::uint64_t k = 0; k < std::min<std::uint64_t>(count, 256); ++k) {
+    int unit = next();
+    if (chars.unit == 2) {
+      const int second = next();
+      if (unit < 0 || second < 0) return false;
+      unit = chars.bigEndian ? unit << 8 | second : unit | second << 8;
+      if (chars.kind == CharCoding::Kind::LowBytes) unit &= 0xFF;
+    }
+    const bool text = (unit >= 0x20 && unit <= 0x7E) ||
+                      (chars.kind == CharCoding::Kind::Utf8 && unit >= 0x80) ||
+                      (!shape.paired && (unit == '\t' || unit == '\n' || unit == '\r'));
+    if (!text) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool StringReport::take(const DumpWindow& window, std::uint64_t, std::uint64_t,
                         const std::vector<FoundString>& found) {
-  for (const FoundString& string : found) {
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const FoundString& string = found[k];
+    // Every string found is a neighbour, whether reported or not.
+    const Beside beside = scoring_ ? besideOf(window, found, k) : Beside{};
     if (!longEnough(window, string) || readBefore(string)) continue;
-    if (!sink_.head({string.offset + firstOffset_, string.shape, string.count}) ||
-        !giveCharacters(window, string) || !sink_.end()) {
-      return false;
+    StringHead head;
+    head.offset = string.offset + firstOffset_;
+    head.shape = string.shape;
+    head.count = string.count;
+    if (scoring_) {
+      head.scored = true;
+      if (!scoreOf(window, string, beside, head.score)) return false;
+      if (head.score.score < minScore_) continue;
     }
+    if (!sink_.head(head) || !giveCharacters(window, string) || !sink_.end()) return false;
     ++reported_;
   }
+  return true;
+}
+
+StringReport::Beside StringReport::besideOf(const DumpWindow& window,
+                                            const std::vector<FoundString>& found, std::size_t k) {
+  // Strings kept back to back, or a tag or two apart: what a format's strings are, and what
+  // strings read by chance seldom are.
+  constexpr std::uint64_t kGap = 3;
+  const FoundString& string = found[k];
+  const std::uint64_t end = string.offset + string.shape->bytesOf(string.count);
+  const auto near = [](std::uint64_t from, std::uint64_t to) {
+    return to >= from && to - from <= kGap;
+  };
+  Beside beside;
+  beside.after = anyEnd_ && (near(furthestEnd_, string.offset) || near(lastEnd_, string.offset));
+  for (std::size_t j = k + 1; j < found.size() && found[j].offset <= end + kGap; ++j) {
+    beside.before = beside.before ||
+                    (found[j].offset >= end &&
+                     !countAmongText(window, *found[j].shape, found[j].offset, found[j].first - 1));
+  }
+  if (!countAmongText(window, *string.shape, string.offset, string.first - 1)) {
+    furthestEnd_ = anyEnd_ ? std::max(furthestEnd_, end) : end;
+    lastEnd_ = end;
+    anyEnd_ = true;
+  }
+  return beside;
+}
+
+bool StringReport::scoreOf(const DumpWindow& window, const FoundString& string, Beside beside,
+                           StringScore& score) {
+  StringBytes bytes(window);
+  const CharCoding& chars = *string.shape->chars;
+  TextEvidence evidence;
+  std::uint64_t characters = 0;
+  const std::uint64_t stop = string.first + string.length;
+  for (std::uint64_t i = string.first; i < stop && !evidence.full();) {
+    const int first = bytes.at(i);
+    if (first == BytesAhead::kMissing) return false;
+    std::uint32_t code = static_cast<std::uint32_t>(first);
+    if (chars.kind == CharCoding::Kind::Utf16 || chars.kind == CharCoding::Kind::LowBytes) {
+      if (chars.kind == CharCoding::Kind::Utf16 && i + 1 < stop) {
+        const int second = bytes.at(i + 1);
+        if (second == BytesAhead::kMissing) return false;
+        code = chars.bigEndian ? code << 8 | static_cast<std::uint32_t>(second)
+                               : code | static_cast<std::uint32_t>(second) << 8;
+      }
+      i += 2;
+    } else if (chars.kind == CharCoding::Kind::Utf8 && code >= 0x80) {
+      // The walk has checked the UTF-8: the lead says how many continuation bytes follow.
+      const int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : 1;
+      code &= 0x3Fu >> more;
+      for (int m = 1; m <= more && i + static_cast<std::uint64_t>(m) < stop; ++m) {
+        const int next = bytes.at(i + static_cast<std::uint64_t>(m));
+        if (next == BytesAhead::kMissing) return false;
+        code = code << 6 | (static_cast<std::uint32_t>(next) & 0x3Fu);
+      }
+      i += static_cast<std::uint64_t>(more) + 1;
+    } else {
+      ++i;
+    }
+    evidence.add(code);
+    ++characters;
+  }
+  // A string of the same shape right after it, or a tag or two after it, though too short to be
+  // listed.
+  constexpr std::uint64_t kGap = 3;
+  for (std::uint64_t k = 0; k <= kGap && !beside.before; ++k) {
+    beside.before = startsAString(window, *string.shape,
+                                  string.offset + string.shape->bytesOf(string.count) + k);
+  }
+  // Whether the three characters right after the string are printable: the text goes on (a tag
+  // letter after a string is common; a tag, a count and a letter after it, seldom).
+  TextEvidence::Around around{beside.after, beside.before, true};
+  constexpr std::uint64_t kRunOn = 3;
+  around.countInText = countAmongText(window, *string.shape, string.offset, string.first - 1);
+  const std::uint64_t after = string.offset + string.shape->bytesOf(string.count);
+  const std::uint64_t width = chars.kind == CharCoding::Kind::Utf16 ? 2 : 1;
+  StringBytes following(window);
+  for (std::uint64_t k = 0; k < kRunOn && around.runsOn; ++k) {
+    int next = following.at(after + k * width);
+    if (next != BytesAhead::kMissing && width == 2) {
+      const int second = following.at(after + k * width + 1);
+      next = second == BytesAhead::kMissing ? second
+             : chars.bigEndian              ? next << 8 | second
+                                            : next | second << 8;
+    }
+    around.runsOn = next >= 0x20 && next <= 0x7E;
+  }
+  // Past the characters looked at, a string is long whatever else it holds.
+  score = evidence.score(evidence.full() ? TextEvidence::kLooked + 1 : characters, around);
   return true;
 }
 

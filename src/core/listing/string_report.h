@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/finder/string_score.h"
 #include "core/finder/walk_loop.h"
 #include "core/listing/string_records.h"
 
@@ -24,6 +25,12 @@ class StringReport : public WalkReceiver {
   StringReport(RecordSink& sink, std::uint32_t minCount, std::uint64_t firstOffset,
                std::vector<const StringShape*> shapes = pairedShapes())
       : sink_(sink), minCount_(minCount), firstOffset_(firstOffset), shapes_(std::move(shapes)) {}
+
+  // Gives each string its score, and reports only those that score at least `minScore`.
+  void scoreStrings(std::uint8_t minScore) {
+    scoring_ = true;
+    minScore_ = minScore;
+  }
 
   bool takesFound() const override { return true; }
   bool mayTake(const FoundString& string) const override;
@@ -42,6 +49,16 @@ class StringReport : public WalkReceiver {
   // Whether the same bytes were reported as a string of another shape.
   bool readBefore(const FoundString& string);
   bool giveCharacters(const DumpWindow& window, const FoundString& string);
+  // Whether other strings found end right before found[k] and start right after it.
+  struct Beside {
+    bool after = false;
+    bool before = false;
+  };
+  Beside besideOf(const DumpWindow& window, const std::vector<FoundString>& found, std::size_t k);
+  // The score of a string, from its first characters and the strings beside it; false when a
+  // read failed.
+  bool scoreOf(const DumpWindow& window, const FoundString& string, Beside beside,
+               StringScore& score);
 
   RecordSink& sink_;
   std::uint32_t minCount_;
@@ -52,6 +69,12 @@ class StringReport : public WalkReceiver {
   // byte come one after another, in the order of the shapes.
   std::uint64_t lastOffset_ = 0;
   std::vector<std::uint64_t> endsThere_;
+  bool scoring_ = false;
+  std::uint8_t minScore_ = 0;
+  // Where the strings found so far end: the furthest, and the last one's.
+  std::uint64_t furthestEnd_ = 0;
+  std::uint64_t lastEnd_ = 0;
+  bool anyEnd_ = false;
 };
 
 }  // namespace hexnote

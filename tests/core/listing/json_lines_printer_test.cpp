@@ -24,7 +24,11 @@ std::string printed(const std::vector<std::string>& pieces, std::size_t blockSiz
       },
       blockSize, input);
   if (!pieces.empty()) {
-    EXPECT_TRUE(printer.head({0x1234, shapeNamed("u32le:utf8"), 7}));
+    StringHead head;
+    head.offset = 0x1234;
+    head.shape = shapeNamed("u32le:utf8");
+    head.count = 7;
+    EXPECT_TRUE(printer.head(head));
     for (const std::string& piece : pieces) EXPECT_TRUE(printer.text(piece));
     EXPECT_TRUE(printer.end());
   }
