@@ -21,6 +21,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import measure  # noqa: E402
+import scores  # noqa: E402
 import truth  # noqa: E402
 
 # (format, shape): (recall, precision). What they stand at, rounded down by a point.
@@ -39,6 +40,11 @@ FLOORS = {
     ("pickle", "u8:utf8"): (0.99, 0.98),
     ("pickle", "u32le:utf8"): (0.99, 0.99),
 }
+
+# format: the least area under the ROC curve of the scores (scores.py), where below 0.95: a point
+# below what it stands at. PE string tables: the pieces of translated strings (UTF-16 beyond ASCII)
+# sit among true strings; .pyc: strings of spaces and short names with nothing listed beside them.
+SCORE_FLOORS = {"PE string tables": 0.90, "Python .pyc": 0.86}
 
 
 def sample(paths, limit):
@@ -176,6 +182,10 @@ def main():
         print("files: " + ", ".join("%s %d" % item for item in sorted(corpus.made.items())))
         held = measure.measure(tool, folder, lambda row: FLOORS.get(row, (0, 0)),
                                "--strings" in sys.argv[2:])
+        # The scores, against random bytes and the programs that run the test.
+        print()
+        programs = [p for p in (tool, sys.executable, "/bin/ls") if os.path.exists(p)]
+        held = scores.measure_scores(tool, folder, programs, SCORE_FLOORS) and held
     return 0 if held else 1
 
 

@@ -33,14 +33,40 @@ class StringBytes {
 // Whether a count that starts at `offset` and ends at `last` reads as running text: its last byte a
 // printable character, after a printable one or after a NUL (where a C string starts), as where
 // a letter of longer text is read as a count. Such strings are no evidence for their neighbours.
-// A CBOR text's type byte is a letter whatever comes before it: only a NUL before it tells.
+// A CBOR text's type byte is a letter whatever comes before it: its strings are told by the chain
+// they belong to (see besideOf).
 bool countAmongText(const DumpWindow& window, const StringShape& shape, std::uint64_t offset,
                     std::uint64_t last) {
+  if (shape.count->tag == CountCoding::Tag::Cbor) return false;
   if (offset <= window.first() || last >= window.end()) return false;
   const auto printable = [](int byte) { return byte >= 0x20 && byte <= 0x7E; };
   const int before = window.value(offset - 1);
-  if (shape.count->tag == CountCoding::Tag::Cbor) return before == 0;
   return (before == 0 || printable(before)) && printable(window.value(last));
+}
+
+// The bytes of a short CBOR item whose head is `type`: a text of up to 23 bytes, a number, a
+// simple value or a float, or an array's or a map's head; 0x10000 for any other (longer texts
+// are found strings themselves).
+std::uint64_t cborItemBytes(int type) {
+  if (type >= 0x60 && type <= 0x77) return 1 + static_cast<std::uint64_t>(type - 0x60);
+  const int minor = type & 0x1F;
+  switch (type >> 5) {
+    case 0:  // an unsigned number
+    case 1:  // a negative one
+      return minor < 24    ? 1
+             : minor == 24 ? 2
+             : minor == 25 ? 3
+             : minor == 26 ? 5
+             : minor == 27 ? 9
+                           : 0x10000;
+    case 4:  // an array's head
+    case 5:  // a map's
+      return minor < 24 ? 1 : minor == 24 ? 2 : minor == 25 ? 3 : 0x10000;
+    case 7:  // a simple value or a float
+      return minor < 24 ? 1 : minor == 25 ? 3 : minor == 26 ? 5 : minor == 27 ? 9 : 0x10000;
+    default:
+      return 0x10000;
+  }
 }
 
 // Whether a string of `shape` could start at byte `at`: a count of at least 1 there, and as many
@@ -137,13 +163,41 @@ StringReport::Beside StringReport::besideOf(const DumpWindow& window,
     return to >= from && to - from <= kGap;
   };
   Beside beside;
+  if (string.shape->count->tag == CountCoding::Tag::Cbor) {
+    // In running text every letter from 'a' to 'w' reads as a CBOR text's type byte, and what
+    // follows as its text, one after another. CBOR's own texts follow a byte that is no text (a
+    // map's or an array's head, a number), or one another from there.
+    const int before = string.offset > window.first() ? window.value(string.offset - 1) : 0xFF;
+    const bool text = before == 0 || (before >= 0x20 && before <= 0x7E) || before == '\t' ||
+                      before == '\n' || before == '\r';
+    bool chained = !text;
+    if (!chained && cborChained_ && cborChainEnd_ >= window.first()) {
+      // On from the last text of the chain, past the items too short to be found (an empty text
+      // is the byte 0x60, a small number one byte), to this one.
+      std::uint64_t at = cborChainEnd_;
+      for (int item = 0; item < 64 && at < string.offset && at < window.end(); ++item) {
+        at += cborItemBytes(window.value(at));
+      }
+      chained = at == string.offset;
+    }
+    if (chained) {
+      cborChainEnd_ = end;
+      cborChained_ = true;
+    }
+    if (!chained) {
+      beside.amongText = true;
+      return beside;
+    }
+  } else {
+    beside.amongText = countAmongText(window, *string.shape, string.offset, string.first - 1);
+  }
   beside.after = anyEnd_ && (near(furthestEnd_, string.offset) || near(lastEnd_, string.offset));
   for (std::size_t j = k + 1; j < found.size() && found[j].offset <= end + kGap; ++j) {
     beside.before = beside.before ||
                     (found[j].offset >= end &&
                      !countAmongText(window, *found[j].shape, found[j].offset, found[j].first - 1));
   }
-  if (!countAmongText(window, *string.shape, string.offset, string.first - 1)) {
+  if (!beside.amongText) {
     furthestEnd_ = anyEnd_ ? std::max(furthestEnd_, end) : end;
     lastEnd_ = end;
     anyEnd_ = true;
@@ -189,7 +243,7 @@ bool StringReport::scoreOf(const DumpWindow& window, const FoundString& string, 
   // A string of the same shape right after it, or a tag or two after it, though too short to be
   // listed.
   constexpr std::uint64_t kGap = 3;
-  for (std::uint64_t k = 0; k <= kGap && !beside.before; ++k) {
+  for (std::uint64_t k = 0; k <= kGap && !beside.before && !beside.amongText; ++k) {
     beside.before = startsAString(window, *string.shape,
                                   string.offset + string.shape->bytesOf(string.count) + k);
   }
@@ -197,7 +251,7 @@ bool StringReport::scoreOf(const DumpWindow& window, const FoundString& string, 
   // letter after a string is common; a tag, a count and a letter after it, seldom).
   TextEvidence::Around around{beside.after, beside.before, true};
   constexpr std::uint64_t kRunOn = 3;
-  around.countInText = countAmongText(window, *string.shape, string.offset, string.first - 1);
+  around.countInText = beside.amongText;
   const std::uint64_t after = string.offset + string.shape->bytesOf(string.count);
   const std::uint64_t width = chars.kind == CharCoding::Kind::Utf16 ? 2 : 1;
   StringBytes following(window);

@@ -53,6 +53,7 @@ class StringReport : public WalkReceiver {
   struct Beside {
     bool after = false;
     bool before = false;
+    bool amongText = false;  // its count reads as a letter of running text
   };
   Beside besideOf(const DumpWindow& window, const std::vector<FoundString>& found, std::size_t k);
   // The score of a string, from its first characters and the strings beside it; false when a
@@ -75,6 +76,9 @@ class StringReport : public WalkReceiver {
   std::uint64_t furthestEnd_ = 0;
   std::uint64_t lastEnd_ = 0;
   bool anyEnd_ = false;
+  // Where the last CBOR text of a chain that starts after a byte that is no text ends.
+  std::uint64_t cborChainEnd_ = 0;
+  bool cborChained_ = false;
 };
 
 }  // namespace hexnote
