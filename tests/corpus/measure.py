@@ -46,6 +46,15 @@ def format_of(name):
             ".bson": "BSON", ".dll": "PE string tables"}[os.path.splitext(name)[1]]
 
 
+def truth_of(path):
+    """The (offset, shape, bytes) of each true string of a file, from the .truth beside it."""
+    lines = []
+    for line in open(path + ".truth"):
+        offset, shape, body = line.rstrip("\n").split("\t")
+        lines.append((int(offset), shape, bytes.fromhex(body)))
+    return lines
+
+
 def true_strings(lines, shape):
     """The truth's strings that `shape` can hold: the same count, and characters its coding
     takes (an ASCII string is a UTF-8 one too)."""
@@ -122,10 +131,7 @@ def measure(tool, folder, floor_of, with_strings=False):
         if name.endswith(".truth"):
             continue
         path = os.path.join(folder, name)
-        lines = []
-        for line in open(path + ".truth"):
-            offset, shape, body = line.rstrip("\n").split("\t")
-            lines.append((int(offset), shape, bytes.fromhex(body)))
+        lines = truth_of(path)
         shapes = sorted({shape for _, shape, _ in lines})
         if not shapes:
             continue

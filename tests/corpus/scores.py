@@ -62,10 +62,7 @@ def measure_scores(tool, folder, programs, floors=None):
         if preset is None:
             continue
         path = os.path.join(folder, name)
-        lines = []
-        for line in open(path + ".truth"):
-            offset, shape, body = line.rstrip("\n").split("\t")
-            lines.append((int(offset), shape, bytes.fromhex(body)))
+        lines = measure.truth_of(path)
         truths = {}
         for offset, shape, text, score in scored(tool, path, preset):
             if shape not in truths:
