@@ -69,6 +69,9 @@ struct StringQuery {
   // The lowest score a string listed may have, from 0 to 100 (see core/finder/string_score.h):
   // 0 lists every string. JSON Lines give each string's score and its reasons.
   std::uint8_t minScore = 0;
+  // Whether each string is scored: JSON Lines and a minScore above 0 score them anyway. A
+  // StringStream's records then carry their scores and reasons.
+  bool scores = false;
 };
 
 // Takes each block of text a request makes, in order, and says whether it took it; a block stays

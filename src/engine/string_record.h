@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/shapes.h"
 
@@ -14,7 +15,16 @@ struct StringRecord {
   Shape shape;
   std::uint64_t count = 0;  // as stored
   std::string text;         // its characters, as UTF-8
+  // How likely it is a string the data keeps, from 0 to 100, and why (reasonsNamed() names the
+  // bits), when the query asked for scores; 0 and none otherwise.
+  std::uint8_t score = 0;
+  std::uint16_t reasons = 0;
 };
+
+// Each reason a score can have, one bit of StringRecord::reasons each, in the order of the bits:
+// "+after a string" for what supports a string, "-short" for what weakens it, as JSON Lines name
+// them.
+const std::vector<std::string>& reasonNames();
 
 }  // namespace hexnote
 

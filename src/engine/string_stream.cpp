@@ -17,7 +17,12 @@ class Batches : public RecordSink {
   explicit Batches(WorkQueue<std::vector<StringRecord>>& queue) : queue_(queue) {}
 
   bool head(const StringHead& string) override {
-    filling_.push_back({string.offset, Shape::at(string.shape->id), string.count, {}});
+    filling_.push_back({string.offset,
+                        Shape::at(string.shape->id),
+                        string.count,
+                        {},
+                        string.score.score,
+                        string.score.reasons});
     whole_ = false;
     return true;
   }

@@ -4,7 +4,7 @@ a text hex dump, as the hexnote command does."""
 import array
 import mmap
 import os
-from typing import BinaryIO, Iterator, NamedTuple, Sequence, TextIO, Union
+from typing import BinaryIO, Iterator, NamedTuple, Optional, Sequence, TextIO, Union
 
 __version__: str
 # The formats' presets: each name, which `shape` takes as it takes a shape's, and its shapes.
@@ -16,14 +16,20 @@ Source = Union[bytes, bytearray, memoryview, "mmap.mmap", "array.array[int]", st
                "os.PathLike[bytes]"]
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
-class String(NamedTuple):
-    """A string found: the offset of its count among the bytes (as the dump counts them), the name
-    of its shape, its count as stored, and its text."""
-
+class _StringFields(NamedTuple):
     offset: int
     shape: str
     count: int
     text: str
+
+class String(_StringFields):
+    """A string found: the offset of its count among the bytes (as the dump counts them), the name
+    of its shape, its count as stored, and its text; beside the four fields, how likely the data
+    really keeps it (0 to 100; None for a String made by hand) and why ("+after a string",
+    "-short", ...)."""
+
+    score: Optional[int]
+    reasons: tuple[str, ...]
 
 class StringIterator(Iterator[String]):
     """The strings of a dump, found as they are asked for."""
@@ -52,10 +58,15 @@ class FileChanged(Error):
     """Another program changed the file while it was being read; it is left as it is now."""
 
 def strings(
-    source: Source, *, min: int = 4, shape: Union[str, Sequence[str]] = ("narrow", "wide")
+    source: Source,
+    *,
+    min: int = 4,
+    shape: Union[str, Sequence[str]] = ("narrow", "wide"),
+    min_score: int = 0,
 ) -> StringIterator:
-    """Yields a String for every string in `source` of at least `min` characters, in the order of
-    their offsets, lazily; `shape` names shapes, formats' presets (PRESETS) or "all"."""
+    """Yields a String for every string in `source` of at least `min` characters that scores at
+    least `min_score`, in the order of their offsets, lazily; `shape` names shapes, formats'
+    presets (PRESETS) or "all"."""
 
 def listing(source: Source) -> str:
     """Returns the listing of `source`, as `hexnote --stdout` writes it."""

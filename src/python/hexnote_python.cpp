@@ -35,7 +35,10 @@ struct Types {
   PyObject* layoutError = nullptr;
   PyObject* fileChanged = nullptr;
   PyObject* string = nullptr;
-  std::vector<PyObject*> shapeNames;  // by the shape's index: one str each, shared by every String
+  std::vector<PyObject*> shapeNames;   // by the shape's index: one str each, shared by every String
+  std::vector<PyObject*> reasonNames;  // by the reason's bit: one str each, shared likewise
+  PyObject* scoreKey = nullptr;        // the names of a String's attributes beyond its fields
+  PyObject* reasonsKey = nullptr;
 };
 Types& types() {
   static Types made;
@@ -188,9 +191,20 @@ Dump opened(const Source& source) {
   return dump;
 }
 
-// The query `min` and `shape` ask for.
-StringQuery queryOf(const py::object& min, const py::object& shape) {
+// The query `min`, `shape` and `min_score` ask for; every string is scored.
+StringQuery queryOf(const py::object& min, const py::object& shape, const py::object& minScore) {
   StringQuery query;
+  query.scores = true;
+  if (!PyLong_Check(minScore.ptr())) {
+    throw py::type_error("min_score must be an int, not " +
+                         std::string(Py_TYPE(minScore.ptr())->tp_name));
+  }
+  int scoreOverflow = 0;
+  const long long least = PyLong_AsLongLongAndOverflow(minScore.ptr(), &scoreOverflow);
+  if (scoreOverflow != 0 || least < 0 || least > 100) {
+    throw py::value_error("min_score must be a whole number from 0 to 100");
+  }
+  query.minScore = static_cast<std::uint8_t>(least);
   if (!PyLong_Check(min.ptr())) {
     throw py::type_error("min must be an int, not " + std::string(Py_TYPE(min.ptr())->tp_name));
   }
@@ -233,6 +247,24 @@ py::object recordOf(const StringRecord& string) {
   auto record = py::reinterpret_steal<py::object>(type->tp_alloc(type, 4));
   if (!record) throw py::error_already_set();
   for (Py_ssize_t i = 0; i < 4; ++i) PyTuple_SET_ITEM(record.ptr(), i, items[i].release().ptr());
+  // The score and its reasons are attributes beside the tuple's four fields, so that callers who
+  // unpack or compare a String as four values go on doing so.
+  auto score = py::reinterpret_steal<py::object>(PyLong_FromLong(string.score));
+  PyObject* named[16];
+  Py_ssize_t given = 0;
+  for (std::size_t bit = 0; bit < types().reasonNames.size() && given < 16; ++bit) {
+    if ((string.reasons >> bit & 1u) != 0) named[given++] = types().reasonNames[bit];
+  }
+  auto reasons = py::reinterpret_steal<py::object>(PyTuple_New(given));
+  if (!score || !reasons) throw py::error_already_set();
+  for (Py_ssize_t k = 0; k < given; ++k) {
+    Py_INCREF(named[k]);
+    PyTuple_SET_ITEM(reasons.ptr(), k, named[k]);
+  }
+  if (PyObject_SetAttr(record.ptr(), types().scoreKey, score.ptr()) != 0 ||
+      PyObject_SetAttr(record.ptr(), types().reasonsKey, reasons.ptr()) != 0) {
+    throw py::error_already_set();
+  }
   return record;
 }
 
@@ -436,17 +468,33 @@ otherwise hexnote.Error or one of its subclasses, NotADump, LayoutError and File
   module.attr("LayoutError") = py::handle(types().layoutError);
   module.attr("FileChanged") = py::handle(types().fileChanged);
 
-  py::object record =
+  py::object fields =
       py::module_::import("collections")
           .attr("namedtuple")("String", py::make_tuple("offset", "shape", "count", "text"));
-  record.attr("__module__") = "hexnote";
-  record.attr("__doc__") =
+  fields.attr("__module__") = "hexnote";
+  // A String is the four fields as a tuple, with its score and reasons as attributes beside them
+  // (a subclass with no __slots__, so each record has room for them).
+  py::dict body;
+  body["__module__"] = "hexnote";
+  body["__doc__"] =
       "A string found: the offset of its count among the bytes (as the dump counts them), the\n"
-      "name of its shape (narrow, wide, u16be:utf8, ...), its count as stored, and its text.";
+      "name of its shape (narrow, wide, u16be:utf8, ...), its count as stored, and its text; and,\n"
+      "beside the four, `score` (0 to 100: how likely the data really keeps it) and `reasons`\n"
+      "(what supports it, as \"+after a string\", and what weakens it, as \"-short\"). A String\n"
+      "made by hand, or by _replace(), has a score of None and no reasons.";
+  body["score"] = py::none();
+  body["reasons"] = py::tuple();
+  py::object record = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type))(
+      "String", py::make_tuple(fields), body);
   types().string = record.release().ptr();
   for (const hexnote::Shape shape : hexnote::allShapes()) {
     types().shapeNames.push_back(py::str(shape.name()).release().ptr());
   }
+  for (const std::string& reason : hexnote::reasonNames()) {
+    types().reasonNames.push_back(py::str(reason).release().ptr());
+  }
+  types().scoreKey = py::str("score").release().ptr();
+  types().reasonsKey = py::str("reasons").release().ptr();
   module.attr("String") = py::handle(types().string);
   // The formats' presets, as names to pass for `shape`, and what each stands for.
   py::dict presets;
@@ -478,20 +526,23 @@ otherwise hexnote.Error or one of its subclasses, NotADump, LayoutError and File
 
   module.def(
       "strings",
-      [](const py::object& source, const py::object& min, const py::object& shape) {
+      [](const py::object& source, const py::object& min, const py::object& shape,
+         const py::object& minScore) {
         return std::make_unique<hexnote::StringIterator>(
             hexnote::Source::of(source, hexnote::ReadAs::DumpOrBinary, false),
-            hexnote::queryOf(min, shape));
+            hexnote::queryOf(min, shape, minScore));
       },
       py::arg("source"), py::kw_only(), py::arg("min") = 4,
-      py::arg("shape") = py::make_tuple("narrow", "wide"),
+      py::arg("shape") = py::make_tuple("narrow", "wide"), py::arg("min_score") = 0,
       R"(Yields a String for every string in `source` of at least `min` characters, in the order of
 their offsets, lazily: a file of any size is read in bounded memory, and leaving the loop early
 stops the work.
 
 `source` is binary data (any object with the buffer protocol), the text of a dump (str), or a
 file (os.PathLike). Used in a `with` statement, the iterator stops the search on leaving it. `shape` names the string shapes to search, as --shape does: a sequence of names
-such as "narrow", "wide", "u16be:utf8" or "uleb128:utf8", or "all".)");
+such as "narrow", "wide", "u16be:utf8" or "uleb128:utf8", a format's preset (PRESETS), or "all".
+Each String has a `score` and its `reasons`; `min_score` (0 to 100) yields only the strings that
+score at least that, as --min-score does.)");
   module.def("listing", &hexnote::listing, py::arg("source"),
              R"(Returns the listing of `source` (binary data, the text of a dump, or a file) as a
 str, as `hexnote --stdout` writes it.)");

@@ -13,6 +13,7 @@ import json
 import mmap
 import os
 import pathlib
+import pickle
 import random
 import signal
 import subprocess
@@ -138,8 +139,9 @@ def test_json_lines_are_the_report_for_programs(tmp_path):
         assert shapes[:3] == ["narrow", "wide", "u8:ascii"] and "cbor:utf8" in shapes, shapes
         # The same strings as the report, in its order, each text as the characters themselves,
         # each with a score and its reasons.
-        assert ([(r["offset"], r["shape"], r["count"], r["text"]) for r in rows] ==
-                list(hexnote.strings(binary, min=1, shape="all")))
+        found = list(hexnote.strings(binary, min=1, shape="all"))
+        assert [(r["offset"], r["shape"], r["count"], r["text"]) for r in rows] == found
+        assert [(r["score"], tuple(r["reasons"])) for r in rows] == [(s.score, s.reasons) for s in found]
         assert [list(row) for row in rows] == [["offset", "shape", "count", "score", "reasons",
                                                  "text"]] * len(rows)
         assert all(0 <= r["score"] <= 100 and all(why[0] in "+-" for why in r["reasons"])
@@ -151,6 +153,7 @@ def test_json_lines_are_the_report_for_programs(tmp_path):
         assert [json.loads(line) for line in out.split(b"\n")[1:-1]] == kept
         out, _ = tool("--strings=1", "--shape=all", "--min-score=%d" % least, str(binary))
         assert out == report(hexnote.String(r["offset"], r["shape"], r["count"], r["text"]) for r in kept)
+        assert report(hexnote.strings(binary, min=1, shape="all", min_score=least)) == out
     found = [row["text"] for row in map(json.loads, tool("--strings=1", "--shape=u32le:utf8", "--json",
                                                          str(crafted))[0].split(b"\n")[1:-1])]
     assert found == texts
@@ -533,5 +536,14 @@ def test_the_module_tells_what_it_is():
     assert all(type(s) is hexnote.String for s in found)
     assert found[1]._asdict() == {"offset": 7, "shape": "wide", "count": 3, "text": "abc"}
     assert found[0]._replace(text="x") == (0, "narrow", 5, "x")
+    # Its score and reasons stand beside the four fields; one made by hand has none.
+    assert [(s.score, s.reasons) for s in found] == [
+        (67, ("+before a string", "+reads as text", "-short")),
+        (67, ("+after a string", "+reads as text", "-short"))]
+    assert pickle.loads(pickle.dumps(found[0])).score == 67
+    assert (hexnote.String(0, "narrow", 5, "hello").score, hexnote.String(0, "", 0, "").reasons) == (None, ())
+    for bad, error in ((101, ValueError), (-1, ValueError), (1.5, TypeError), ("9", TypeError)):
+        with pytest.raises(error, match="min_score"):
+            hexnote.strings(b"", min_score=bad)
     for name in ("strings", "listing", "write_listing", "check", "annotate"):
         assert getattr(hexnote, name).__doc__
