@@ -169,7 +169,7 @@ struct Dump::State {
                  const Progress& progress) {
     RecordingSink recorded(sink, status);
     StringReport report(recorded, query.minCount, facts.firstOffset, coreShapes(query.shapes));
-    if (query.scores || query.form == ReportForm::JsonLines || query.minScore > 0) {
+    if (query.scores || query.form != ReportForm::Lines || query.minScore > 0) {
       report.scoreStrings(query.minScore);
     }
     const std::optional<std::uint64_t> bytes = runWalk(text(progress), report, status);
@@ -186,7 +186,7 @@ struct Dump::State {
       JsonLinesPrinter printer(out, blockSizeFor(facts.textSize), std::move(read));
       return strings(query, printer, status, progress);
     }
-    ReportPrinter printer(out, blockSizeFor(facts.textSize));
+    ReportPrinter printer(out, blockSizeFor(facts.textSize), query.form == ReportForm::ScoredLines);
     return strings(query, printer, status, progress);
   }
 };

@@ -56,9 +56,11 @@ struct DumpFacts {
   std::uint64_t strings = 0;           // how many the last report of the strings listed
 };
 
-// How a report of the strings is written: as lines for people and line tools, or as JSON Lines
-// for programs (see core/listing/json_lines_printer.h), the same strings in the same order.
-enum class ReportForm { Lines, JsonLines };
+// How a report of the strings is written: as lines for people and line tools, as those lines with
+// each string's score and reasons before its text (see core/listing/report_printer.h; the page's
+// table), or as JSON Lines for programs (see core/listing/json_lines_printer.h), the same strings
+// in the same order.
+enum class ReportForm { Lines, ScoredLines, JsonLines };
 
 // Which strings a report lists, and how.
 struct StringQuery {

@@ -89,12 +89,13 @@ EMSCRIPTEN_KEEPALIVE int hexnoteListing(hexnote::Dump* dump) {
 }
 
 // Renders the report of the strings of at least `minCount` characters of the shapes `shapes` names
-// as --shape does (empty: narrow and wide); -1 when a name is no shape's (hexnoteFailure says
-// which).
+// as --shape does (empty: narrow and wide), each line with the string's score and reasons before
+// its text; -1 when a name is no shape's (hexnoteFailure says which).
 EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount,
                                         const char* shapes) {
   hexnote::StringQuery query;
   query.minCount = minCount;
+  query.form = hexnote::ReportForm::ScoredLines;
   if (*shapes != '\0') {
     std::string bad;
     const auto asked = hexnote::shapesNamed(shapes, &bad);

@@ -122,8 +122,16 @@ async function chooseRow(selector, act = () => page.click(selector)) {
 
 // The offset the gutter gives a marked string's first byte: its line's, and the pairs before it.
 const markedOffset = (chosen) => chosen.offset + (chosen.before.match(/0x/g) || []).length;
+// The table's strings as the report's lines: its cells but the score's.
 const shownStrings = () => page.$$eval('#strings tbody tr', (rows) =>
-    rows.map((row) => Array.from(row.cells, (cell) => cell.textContent).join('\t') + '\n').join(''));
+    rows.map((row) => Array.from(row.cells, (cell) => cell.textContent).filter((_, k) => k !== 3)
+        .join('\t') + '\n').join(''));
+// Each row's score and its reasons, as the command line's JSON Lines give them.
+const shownScores = () => page.$$eval('#strings tbody tr', (rows) =>
+    rows.map((row) => JSON.stringify([Number(row.cells[3].textContent),
+                                      row.cells[3].title ? row.cells[3].title.split('\n') : []])));
+const cliScores = (args, input) => cli(['--strings', '--json', ...args], input).toString().split('\n').slice(1, -1)
+    .map((line) => JSON.parse(line)).map((row) => JSON.stringify([row.score, row.reasons]));
 
 // Saves the listing with the page's button and gives what was saved.
 async function downloaded(name) {
@@ -194,6 +202,8 @@ try {
         'the example: the listing is the command line\'s');
   check((await shownStrings()) === cli(['--strings'], example).toString(),
         'the example: the strings are the command line\'s');
+  check((await shownScores()).join('\n') === cliScores([], example).join('\n'),
+        'the example: each string\'s score and reasons are the command line\'s');
   // A string clicked is marked in the listing, from its count to its last character, at the
   // offset the gutter gives.
   let chosen = await chooseRow('#strings tbody tr');
@@ -241,6 +251,8 @@ try {
   check((await shownStrings()) ===
             cli(['--strings', '--shape=u16be:utf8', level]).toString(),
         'a class file: the shape chosen gives the command line\'s --shape=u16be:utf8');
+  check((await shownScores()).join('\n') === cliScores(['--shape=u16be:utf8', level]).join('\n'),
+        'a class file: the scores are the command line\'s');
   // A format's name, which the box suggests, stands for its shapes as on the command line.
   const suggested = await page.$$eval('#shapes option', (options) => options.map((o) => o.value));
   check(suggested.includes('java') && suggested.includes('pyc') && suggested.includes('u16be:utf8'),
@@ -282,7 +294,8 @@ try {
         box: document.querySelector('#dump').value,
         min: document.querySelector('#min').value,
         rows: Array.from(document.querySelectorAll('#strings tbody tr'),
-                         (row) => Array.from(row.cells, (cell) => cell.textContent).join('\t') + '\n')
+                         (row) => Array.from(row.cells, (cell) => cell.textContent)
+                             .filter((_, k) => k !== 3).join('\t') + '\n')
                   .join(''),
       });
     }).observe(said, {childList: true, characterData: true, subtree: true});
@@ -426,7 +439,7 @@ try {
   check(status === 'No byte is at 3000000: the dump\'s bytes are at 0x00000000 to 0x002dc6bf.',
         'an offset past the end: ' + status);
 
-  // At 390 pixels wide nothing overflows sideways, and the table shows its four columns.
+  // At 390 pixels wide nothing overflows sideways, and the table shows its five columns.
   await page.setViewport({width: 390, height: 844});
   const narrow = await page.evaluate(() => ({
     scroll: document.documentElement.scrollWidth,
@@ -436,7 +449,7 @@ try {
       return box.width > 0 && box.left >= 0 && box.right <= window.innerWidth;
     }),
   }));
-  check(narrow.scroll <= narrow.width && narrow.headers.length === 4 && narrow.headers.every(Boolean),
+  check(narrow.scroll <= narrow.width && narrow.headers.length === 5 && narrow.headers.every(Boolean),
         'at 390 pixels: ' + JSON.stringify(narrow));
   await page.setViewport({width: 1280, height: 900});
 

@@ -87,22 +87,11 @@ bool JsonLinesPrinter::head(const StringHead& string) {
     at = std::copy_n(",\"score\":", 9, at);
     at = putDecimal(at, string.score.score);
     at = std::copy_n(",\"reasons\":[", 12, at);
-    bool first = true;
-    for (int k = 0; k < kScoreReasons; ++k) {
-      const auto reason = static_cast<std::uint16_t>(1u << k);
-      if ((string.score.reasons & reason) == 0) continue;
-      if (!first) *at++ = ',';
-      first = false;
-      *at++ = '"';
-      *at++ = (reason & kSupports) != 0 ? '+' : '-';
-      const std::string_view name = reasonName(reason);
-      at = std::copy(name.begin(), name.end(), at);
-      *at++ = '"';
-    }
+    at = putReasons(at, string.score.reasons, '"');
     *at++ = ']';
   }
   at = std::copy_n(",\"text\":\"", 9, at);
-  // The reasons take 150 characters at the most: within the slack.
+  // The reasons take 160 characters at the most: within the slack.
   out_.advance(static_cast<std::size_t>(at - start));
   return out_.settle();
 }

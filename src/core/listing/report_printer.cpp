@@ -45,6 +45,16 @@ bool ReportPrinter::head(const StringHead& string) {
   at = putDecimal(at, string.count);
   *at++ = '\t';
   out_.advance(static_cast<std::size_t>(at - start));  // about 60 characters: within the slack
+  if (scores_ && string.scored) {
+    if (!out_.settle()) return false;
+    at = out_.cursor();
+    char* const scoreStart = at;
+    at = putDecimal(at, string.score.score);
+    *at++ = '\t';
+    at = putReasons(at, string.score.reasons, 0);  // 160 characters at the most
+    *at++ = '\t';
+    out_.advance(static_cast<std::size_t>(at - scoreStart));
+  }
   return true;
 }
 

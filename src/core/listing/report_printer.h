@@ -9,6 +9,11 @@
 // back as it is, TAB, LF, CR and the backslash are written as \t, \n, \r and \\, and a character
 // that turns the text around or shows as nothing (see isHiddenOrTurning) as \u and its code point
 // in four lower-case hexadecimal digits (\u202e).
+//
+// Lines that show the scores have two columns more before the text: the score, and its reasons
+// apart by commas (see string_score.h), "+" before those that support it, "-" before the others:
+//
+//   0x00000002<TAB>narrow<TAB>5<TAB>67<TAB>+before a string,+reads as text,-short<TAB>hello
 #ifndef HEXNOTE_CORE_LISTING_REPORT_PRINTER_H_
 #define HEXNOTE_CORE_LISTING_REPORT_PRINTER_H_
 
@@ -23,8 +28,10 @@ namespace hexnote {
 
 class ReportPrinter : public RecordSink {
  public:
-  // The lines go to `sink`, in blocks of up to `blockSize`.
-  ReportPrinter(BlockSink sink, std::size_t blockSize) : out_(std::move(sink), blockSize) {}
+  // The lines go to `sink`, in blocks of up to `blockSize`; with the scores of the strings scored
+  // when `scores` says so.
+  ReportPrinter(BlockSink sink, std::size_t blockSize, bool scores = false)
+      : out_(std::move(sink), blockSize), scores_(scores) {}
 
   bool head(const StringHead& string) override;
   bool text(std::string_view piece) override;
@@ -40,6 +47,7 @@ class ReportPrinter : public RecordSink {
 
  private:
   BlockBuffer out_;
+  bool scores_;
   std::uint64_t printed_ = 0;
 };
 

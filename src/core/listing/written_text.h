@@ -1,11 +1,14 @@
-// What the printers of strings share: numbers written in place, and the code point of a character
-// of two or three bytes, which may be one written as an escape.
+// What the printers of strings share: numbers and a score's reasons written in place, and the code
+// point of a character of two or three bytes, which may be one written as an escape.
 #ifndef HEXNOTE_CORE_LISTING_WRITTEN_TEXT_H_
 #define HEXNOTE_CORE_LISTING_WRITTEN_TEXT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "core/finder/string_score.h"
 
 namespace hexnote {
 
@@ -29,6 +32,25 @@ inline char* putDecimal(char* at, std::uint64_t value) {
     value /= 10;
   } while (value != 0);
   while (n > 0) *at++ = digits[--n];
+  return at;
+}
+
+// Writes the names of `reasons` (ScoreReason bits) at `at`, "+" before those that support a
+// string and "-" before the others, each between two `quote`s unless it is 0, apart by commas;
+// returns where they end. They take 160 characters at the most, quotes included.
+inline char* putReasons(char* at, std::uint16_t reasons, char quote) {
+  bool first = true;
+  for (int k = 0; k < kScoreReasons; ++k) {
+    const auto reason = static_cast<std::uint16_t>(1u << k);
+    if ((reasons & reason) == 0) continue;
+    if (!first) *at++ = ',';
+    first = false;
+    if (quote != 0) *at++ = quote;
+    *at++ = (reason & kSupports) != 0 ? '+' : '-';
+    const std::string_view name = reasonName(reason);
+    at = std::copy(name.begin(), name.end(), at);
+    if (quote != 0) *at++ = quote;
+  }
   return at;
 }
 
