@@ -232,12 +232,8 @@ struct ShapeFinder::Search {
   // form.
   bool textsAfterBreak(std::uint64_t end);
 
-  // Reads the count at p: its value and how many bytes it takes. False when it is not one a
-  // string may have (a varint too long, or not in its shortest form, or past 32 bits).
+  // Reads the count at p, from the bytes loaded (see hexnote::readCount).
   bool readCount(std::uint64_t p, std::uint64_t& count, std::uint64_t& taken) const;
-  // The same for a count in a type byte: false where the byte is not of the type, or a count
-  // after it not in its shortest form.
-  bool readTaggedCount(std::uint64_t p, std::uint64_t& count, std::uint64_t& taken) const;
 
   // Answers "which is the first unit that is not good among from, from + stride, ... up to limit?",
   // positions asked about never decreasing, so that every unit is looked at once per track.
@@ -622,51 +618,12 @@ bool ShapeFinder::Search::take(std::uint64_t i, std::uint64_t starts, std::uint6
 
 bool ShapeFinder::Search::readCount(std::uint64_t p, std::uint64_t& count,
                                     std::uint64_t& taken) const {
-  count = 0;
-  if (tag != CountCoding::Tag::None) return readTaggedCount(p, count, taken);
-  if (!varint) {
-    if (p + width > bounds.loaded) return false;
-    for (std::uint64_t k = 0; k < width; ++k) {
-      const std::uint64_t byte = window.value(p + k);
-      count |= bigEndian ? byte << (8 * (width - 1 - k)) : byte << (8 * k);
-    }
-    taken = width;
-    return true;
-  }
-  for (std::uint64_t k = 0; k < 5; ++k) {
-    if (p + k >= bounds.loaded) return false;
-    const std::uint64_t byte = window.value(p + k);
-    count |= (byte & 0x7F) << (7 * k);
-    if (byte < 0x80) {
-      taken = k + 1;
-      // The shortest form has no high byte of 0, and a count fits in 32 bits.
-      return (k == 0 || byte != 0) && count <= 0xFFFFFFFFu;
-    }
-  }
-  return false;  // more than five bytes
-}
-
-bool ShapeFinder::Search::readTaggedCount(std::uint64_t p, std::uint64_t& count,
-                                          std::uint64_t& taken) const {
-  if (p >= bounds.loaded) return false;
-  const std::uint64_t head = window.value(p);
-  if (tag == CountCoding::Tag::FixStr) {
-    count = head & 0x1F;
-    taken = 1;
-    return head >= 0xA0 && head <= 0xBF;
-  }
-  if (head < 0x60 || head > 0x7A) return false;
-  if (head <= 0x77) {
-    count = head - 0x60;
-    taken = 1;
-    return true;
-  }
-  const std::uint64_t bytes = std::uint64_t{1} << (head - 0x78);  // 1, 2 or 4
-  if (p + 1 + bytes > bounds.loaded) return false;
-  count = 0;
-  for (std::uint64_t k = 1; k <= bytes; ++k) count = count << 8 | window.value(p + k);
-  taken = 1 + bytes;
-  return count >= (bytes == 1 ? 24 : bytes == 2 ? 0x100 : 0x10000);
+  return hexnote::readCount(
+      *shape.count, p,
+      [this](std::uint64_t x) {
+        return x < bounds.loaded ? static_cast<int>(window.value(x)) : -1;
+      },
+      count, taken);
 }
 
 std::uint64_t ShapeFinder::Search::Track::firstBad(Search& search, std::uint64_t from,

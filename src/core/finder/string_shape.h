@@ -38,6 +38,61 @@ struct CountCoding {
   Tag tag = Tag::None;
 };
 
+// Reads a count coded as `coding` at p, from bytes that byteAt(x) gives (negative where there is
+// none): its value and how many bytes it takes. False where it is no count a string may have: a
+// byte missing, a type byte of another item, a varint or a CBOR count not in its shortest form, or
+// a varint past 32 bits or five bytes. The finders and the scores read counts so.
+template <typename ByteAt>
+bool readCount(const CountCoding& coding, std::uint64_t p, ByteAt byteAt, std::uint64_t& count,
+               std::uint64_t& taken) {
+  count = 0;
+  if (coding.tag != CountCoding::Tag::None) {
+    const int head = byteAt(p);
+    if (head < 0) return false;
+    if (coding.tag == CountCoding::Tag::FixStr) {
+      count = static_cast<std::uint64_t>(head & 0x1F);
+      taken = 1;
+      return head >= 0xA0 && head <= 0xBF;
+    }
+    if (head < 0x60 || head > 0x7A) return false;
+    if (head <= 0x77) {
+      count = static_cast<std::uint64_t>(head - 0x60);
+      taken = 1;
+      return true;
+    }
+    const std::uint64_t bytes = std::uint64_t{1} << (head - 0x78);  // 1, 2 or 4
+    for (std::uint64_t k = 1; k <= bytes; ++k) {
+      const int byte = byteAt(p + k);
+      if (byte < 0) return false;
+      count = count << 8 | static_cast<std::uint64_t>(byte);
+    }
+    taken = 1 + bytes;
+    return count >= (bytes == 1 ? 24 : bytes == 2 ? 0x100 : 0x10000);
+  }
+  if (!coding.varint) {
+    const std::uint64_t width = coding.width;
+    for (std::uint64_t k = 0; k < width; ++k) {
+      const int byte = byteAt(p + k);
+      if (byte < 0) return false;
+      const auto value = static_cast<std::uint64_t>(byte);
+      count |= coding.bigEndian ? value << (8 * (width - 1 - k)) : value << (8 * k);
+    }
+    taken = width;
+    return true;
+  }
+  for (std::uint64_t k = 0; k < 5; ++k) {
+    const int byte = byteAt(p + k);
+    if (byte < 0) return false;
+    count |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * k);
+    if (byte < 0x80) {
+      taken = k + 1;
+      // The shortest form has no high byte of 0, and a count fits in 32 bits.
+      return (k == 0 || byte != 0) && count <= 0xFFFFFFFFu;
+    }
+  }
+  return false;  // more than five bytes
+}
+
 // What a string's characters are.
 struct CharCoding {
   enum class Kind : std::uint8_t {

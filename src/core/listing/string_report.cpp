@@ -74,39 +74,14 @@ std::uint64_t cborItemBytes(int type) {
 // (those shorter than the shortest listed) are neighbours too.
 bool startsAString(const DumpWindow& window, const StringShape& shape, std::uint64_t at) {
   StringBytes bytes(window);
-  const CountCoding& coding = *shape.count;
   std::uint64_t count = 0;
-  std::uint64_t i = at;
-  const auto next = [&bytes, &i]() { return bytes.at(i++); };
-  if (coding.tag == CountCoding::Tag::FixStr) {
-    const int type = next();
-    if (type < 0xA0 || type > 0xBF) return false;
-    count = static_cast<std::uint64_t>(type & 0x1F);
-  } else if (coding.tag == CountCoding::Tag::Cbor) {
-    const int type = next();
-    if (type < 0x60 || type > 0x7A) return false;
-    const int more = type <= 0x77 ? 0 : type == 0x78 ? 1 : type == 0x79 ? 2 : 4;
-    count = more == 0 ? static_cast<std::uint64_t>(type - 0x60) : 0;
-    for (int k = 0; k < more; ++k) {
-      const int byte = next();
-      if (byte < 0) return false;
-      count = count << 8 | static_cast<std::uint64_t>(byte);
-    }
-  } else if (coding.varint) {
-    for (int k = 0; k < 5; ++k) {
-      const int byte = next();
-      if (byte < 0) return false;
-      count |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * k);
-      if ((byte & 0x80) == 0) break;
-    }
-  } else {
-    for (int k = 0; k < coding.width; ++k) {
-      const int byte = next();
-      if (byte < 0) return false;
-      count = coding.bigEndian ? count << 8 | static_cast<std::uint64_t>(byte)
-                               : count | static_cast<std::uint64_t>(byte) << (8 * k);
-    }
+  std::uint64_t taken = 0;
+  if (!readCount(
+          *shape.count, at, [&bytes](std::uint64_t x) { return bytes.at(x); }, count, taken)) {
+    return false;
   }
+  std::uint64_t i = at + taken;
+  const auto next = [&bytes, &i]() { return bytes.at(i++); };
   if (countAmongText(window, shape, at, i - 1)) return false;
   const CharCoding& chars = *shape.chars;
   if (shape.countsBytes && chars.unit > 1) count /= chars.unit;
