@@ -44,7 +44,7 @@ FLOORS = {
 # format: the least area under the ROC curve of the scores (scores.py), where below 0.95: a point
 # below what it stands at. PE string tables: the pieces of translated strings (UTF-16 beyond ASCII)
 # sit among true strings; .pyc: strings of spaces and short names with nothing listed beside them.
-SCORE_FLOORS = {"PE string tables": 0.90, "Python .pyc": 0.86}
+SCORE_FLOORS = {"PE string tables": 0.90, "Python .pyc": 0.88}
 
 
 def sample(paths, limit):

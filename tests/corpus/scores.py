@@ -22,7 +22,7 @@ import measure  # noqa: E402
 FLOOR = 0.95
 # Where the area stands lower today, a point below what it is: the .pyc's short strings of spaces,
 # after names too short to be reported, have nothing beside them that tells.
-FLOORS = {"Python .pyc": 0.89}
+FLOORS = {"Python .pyc": 0.91}
 
 
 def scored(tool, path, shape):

@@ -91,6 +91,7 @@ void TextEvidence::add(std::uint32_t code) {
   asciiLetters_ += lower || upper;
   vowels_ += (lower || upper) && isVowel(code);
   plain_ += letter || isDigit(code) || isTextPunctuation(code);
+  lineControls_ += code == '\t' || code == '\n' || code == '\r';
   if (upper && lastCase_ == 1) ++caseTurns_;
   if (lower && upperRun_ >= 3) ++caseTurns_;  // "ABCd": not a capital starting a word
   upperRun_ = upper ? upperRun_ + 1 : 0;
@@ -116,10 +117,14 @@ StringScore TextEvidence::score(std::uint64_t characters, const Around& around) 
   if (looked_ > 0) {
     if (plain_ * 10 >= looked_ * 9 && letters_ * 2 >= looked_) {
       weigh(kReadsAsText, 15);
-    } else if (plain_ * 4 < looked_ * 3) {
+    } else if (plain_ * 4 < looked_ * 3 || lineControls_ * 2 > looked_) {
+      // Text holds TABs and line ends among words, not mostly them: a run of them is a
+      // program's table or padding.
       weigh(kOddCharacters, -25);
     }
-    if (repeated_ && looked_ >= 3) weigh(kRepeated, -10);
+    // Spaces over and over are a format's indentation or padding, kept as strings as often as
+    // words are; any other character so is seldom text.
+    if (repeated_ && looked_ >= 3 && first_ != ' ') weigh(kRepeated, -10);
     if (caseTurns_ * 3 > std::max<std::uint32_t>(letters_, 3) ||
         (asciiLetters_ >= 6 && (vowels_ * 8 < asciiLetters_ || vowels_ * 10 > asciiLetters_ * 8))) {
       weigh(kUnlikeWords, -15);

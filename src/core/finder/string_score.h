@@ -63,12 +63,13 @@ class TextEvidence {
   std::uint32_t letters_ = 0;
   std::uint32_t vowels_ = 0;  // of the ASCII letters
   std::uint32_t asciiLetters_ = 0;
-  std::uint32_t plain_ = 0;      // letters, digits, spaces and the punctuation of names and text
-  std::uint32_t caseTurns_ = 0;  // an upper-case letter after a lower-case one, or a lower-case
-                                 // one after three upper-case ones
-  std::uint32_t first_ = 0;      // the first character
-  bool repeated_ = true;         // every character so far is the first
-  int lastCase_ = 0;             // of the character before: 1 lower, 2 upper, 0 none
+  std::uint32_t plain_ = 0;         // letters, digits, spaces and the punctuation of names and text
+  std::uint32_t lineControls_ = 0;  // TAB, LF and CR
+  std::uint32_t caseTurns_ = 0;     // an upper-case letter after a lower-case one, or a lower-case
+                                    // one after three upper-case ones
+  std::uint32_t first_ = 0;         // the first character
+  bool repeated_ = true;            // every character so far is the first
+  int lastCase_ = 0;                // of the character before: 1 lower, 2 upper, 0 none
   int upperRun_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace hexnote {
@@ -28,6 +29,12 @@ TEST(StringScore, EvidenceAndReasons) {
       {"\x7f$]{~|", {false, false, false, false}, kOddCharacters},
       {"UUUUUUU", {false, false, false, false}, kReadsAsText | kRepeated | kUnlikeWords},
       {"xQzKpWvR", {false, false, false, false}, kReadsAsText | kUnlikeWords},
+      // Spaces over and over are indentation, kept as a string as often as words; a run of TABs
+      // or line ends is a program's padding.
+      {"        ", {false, false, false, false}, 0},
+      {"\t\t\t\t\t\t", {false, false, false, false}, kOddCharacters | kRepeated},
+      {"\r\n\r\nab", {false, false, false, false}, kOddCharacters},
+      {"one\ttwo\nthree", {false, false, false, false}, kLong | kReadsAsText},
       {"NU C Library (Debian)",
        {false, true, true, true},
        kBeforeString | kLong | kReadsAsText | kRunsOn | kCountInText},
@@ -37,7 +44,7 @@ TEST(StringScore, EvidenceAndReasons) {
   // 0 to 100.
   const int supported = scoreOf("java/lang/Object", cases[0].around).score;
   const int alone = scoreOf("java/lang/Object", {}).score;
-  const int weakened = scoreOf("NU C Library (Debian)", cases[5].around).score;
+  const int weakened = scoreOf("NU C Library (Debian)", cases[std::size(cases) - 1].around).score;
   EXPECT_EQ(supported, 100);
   EXPECT_GE(supported - alone, 30);
   EXPECT_LT(weakened, alone);
