@@ -15,7 +15,7 @@ struct StringRecord {
   Shape shape;
   std::uint64_t count = 0;  // as stored
   std::string text;         // its characters, as UTF-8
-  // How likely it is a string the data keeps, from 0 to 100, and why (reasonsNamed() names the
+  // How likely it is a string the data keeps, from 0 to 100, and why (reasonNames() names the
   // bits), when the query asked for scores; 0 and none otherwise.
   std::uint8_t score = 0;
   std::uint16_t reasons = 0;
