@@ -45,5 +45,26 @@ TEST(ShapeNames, PresetsStandForTheirShapes) {
   EXPECT_EQ(bad, "jvm");
 }
 
+TEST(ShapeNames, PresetsThatHaveLeadsHaveThemForEachShape) {
+  // A preset that --shape=auto may choose names, for every count of its shapes, the bytes that
+  // come before one (a misspelt coding would leave its strings no evidence at all).
+  int surveyed = 0;
+  for (const ShapePreset& preset : shapePresets()) {
+    if (preset.leads.empty()) continue;
+    ++surveyed;
+    const std::vector<const StringShape*> shapes = *parseShapes(preset.shapes, nullptr);
+    for (const StringShape* shape : shapes) {
+      EXPECT_TRUE(leadsOf(preset, shape->count->name).any()) << preset.name << ": " << shape->name;
+    }
+  }
+  EXPECT_EQ(surveyed, 10);
+  const ShapePreset& pyc = *presetNamed("pyc");
+  EXPECT_TRUE(leadsOf(pyc, "u8").test(0x7a) && leadsOf(pyc, "u8").test(0xfa));
+  EXPECT_EQ(leadsOf(pyc, "u8").count(), 4u);
+  EXPECT_EQ(leadsOf(pyc, "u32le").count(), 10u);
+  EXPECT_TRUE(leadsOf(pyc, "u16be").none());
+  EXPECT_TRUE(leadsOf(*presetNamed("cbor"), "cbor").all());
+}
+
 }  // namespace
 }  // namespace hexnote
