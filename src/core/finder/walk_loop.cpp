@@ -121,7 +121,7 @@ class Finders {
       ready_.assign(waiting_.begin(), cut);
       waiting_.erase(waiting_.begin(), cut);
     }
-    chooser_.choose(ready_, rank_);
+    if (!receiver_.choosesReadings()) chooser_.choose(ready_, rank_);
     return ready_;
   }
 

@@ -35,6 +35,11 @@ class WalkReceiver {
   // those it never takes are dropped as they are found, before they are put in order.
   virtual bool mayTake(const FoundString&) const { return true; }
 
+  // Whether it decides itself between readings of the same bytes by several shapes (see
+  // ReadingChooser): the walk then hands it every string found, each shape's as its search found
+  // them.
+  virtual bool choosesReadings() const { return false; }
+
   // Whether it needs the bytes' characters as typed (a listing does), besides their values; a
   // listing needs the marks of the paired shapes too.
   virtual bool needsPairs() const { return true; }

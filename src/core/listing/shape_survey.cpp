@@ -1,0 +1,138 @@
+#include "core/listing/shape_survey.h"
+
+#include <algorithm>
+#include <bitset>
+#include <unordered_set>
+
+#include "core/finder/reading_chooser.h"
+#include "core/listing/string_report.h"
+
+namespace hexnote {
+
+// One preset's strings: chosen between and scored as a report of its shapes does, and counted
+// where they score well behind one of its leads.
+struct ShapeSurvey::Survey : RecordSink {
+  Survey(const ShapePreset& of, std::uint32_t minCount)
+      : preset(of),
+        shapes(*parseShapes(of.shapes, nullptr)),
+        rank(everyShape().size(), shapes.size()),
+        leads(everyShape().size()),
+        report(*this, minCount, 0, shapes) {
+    for (std::size_t k = shapes.size(); k-- > 0;) {
+      rank[shapes[k]->id] = k;
+      leads[shapes[k]->id] = leadsOf(of, shapes[k]->count->name);
+    }
+    report.scoreStrings(kEvidenceScore);
+  }
+
+  bool take(const DumpWindow& at, std::uint64_t from, std::uint64_t to,
+            const std::vector<FoundString>& found) {
+    mine.clear();
+    for (const FoundString& string : found) {
+      if (rank[string.shape->id] < shapes.size()) mine.push_back(string);
+    }
+    chooser.choose(mine, rank);
+    window = &at;
+    const bool taken = report.take(at, from, to, mine);
+    window = nullptr;
+    return taken;
+  }
+
+  // A string that scores well: evidence where the byte before its count is a lead.
+  bool head(const StringHead& string) override {
+    // A count that is its own tag (MessagePack's fixstr, CBOR's head) says nothing by what comes
+    // before it, and a letter of text or any eighth of random bytes reads as one: such a string
+    // is evidence only between two others, as the format keeps them.
+    const std::bitset<256>& before = leads[string.shape->id];
+    constexpr std::uint16_t kBetween = kAfterString | kBeforeString;
+    if (string.shape->count->tag != CountCoding::Tag::None &&
+        (string.score.reasons & kBetween) != kBetween) {
+      counted = false;
+      return true;
+    }
+    counted = window != nullptr && string.offset > window->first() &&
+              before.test(static_cast<std::size_t>(window->value(string.offset - 1)));
+    hash = kHashStart;
+    looked = 0;
+    return true;
+  }
+  // Code and tables repeat their few pieces of text over and over; a format's strings are many
+  // different ones: each text is credited once. Its first characters tell it.
+  bool text(std::string_view piece) override {
+    for (std::size_t k = 0; counted && k < piece.size() && looked < kTold; ++k, ++looked) {
+      hash = (hash ^ static_cast<unsigned char>(piece[k])) * 0x100000001b3u;
+    }
+    return true;
+  }
+  bool end() override {
+    if (counted && (texts.size() >= kTexts || texts.insert(hash).second)) ++credit;
+    return true;
+  }
+  bool finish() override { return true; }
+
+  static constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
+  static constexpr std::size_t kTold = 64;        // characters that tell a text
+  static constexpr std::size_t kTexts = 1 << 16;  // past so many, every text is credited
+
+  const ShapePreset& preset;
+  std::vector<const StringShape*> shapes;
+  std::vector<std::size_t> rank;        // by shape id; past its shapes for the others
+  std::vector<std::bitset<256>> leads;  // by shape id
+  StringReport report;
+  ReadingChooser chooser;
+  std::vector<FoundString> mine;  // of what take() was given
+  const DumpWindow* window = nullptr;
+  std::uint64_t credit = 0;
+  bool counted = false;  // the string being given
+  std::uint64_t hash = kHashStart;
+  std::size_t looked = 0;
+  std::unordered_set<std::uint64_t> texts;  // credited
+};
+
+ShapeSurvey::ShapeSurvey(std::uint32_t minCount, std::uint64_t surveyed) : surveyed_(surveyed) {
+  for (const ShapePreset& preset : shapePresets()) {
+    if (preset.leads.empty()) continue;
+    surveys_.push_back(std::make_unique<Survey>(preset, minCount));
+    for (const StringShape* shape : surveys_.back()->shapes) {
+      if (std::find(shapes_.begin(), shapes_.end(), shape) == shapes_.end()) {
+        shapes_.push_back(shape);
+      }
+    }
+  }
+}
+
+ShapeSurvey::~ShapeSurvey() = default;
+
+bool ShapeSurvey::mayTake(const FoundString& string) const {
+  return surveys_.front()->report.mayTake(string);  // told by the count and the length alone
+}
+
+bool ShapeSurvey::take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+                       const std::vector<FoundString>& found) {
+  for (const std::unique_ptr<Survey>& survey : surveys_) {
+    if (!survey->take(window, from, to, found)) return false;
+  }
+  looked_ = to;
+  stopped_ = to >= surveyed_;
+  return !stopped_;
+}
+
+std::vector<ShapeSurvey::Credit> ShapeSurvey::credits() const {
+  std::vector<Credit> credits;
+  for (const std::unique_ptr<Survey>& survey : surveys_) {
+    credits.push_back({&survey->preset, survey->credit});
+  }
+  return credits;
+}
+
+std::uint64_t ShapeSurvey::chanceCredit() const { return 1 + looked_ / (64 << 10); }
+
+const ShapePreset* ShapeSurvey::chosen() const {
+  const Survey* best = nullptr;
+  for (const std::unique_ptr<Survey>& survey : surveys_) {
+    if (best == nullptr || survey->credit > best->credit) best = survey.get();
+  }
+  return best != nullptr && best->credit > chanceCredit() ? &best->preset : nullptr;
+}
+
+}  // namespace hexnote
