@@ -115,7 +115,7 @@ case_help_and_version() {
   while read -r names shapes; do
     for name in ${names//,/ }; do
       presets=$((presets + 1))
-      expect "--shape=$name as --help says" 0 "hexnote: one.txt: no strings of 4 characters or more in the shapes ${shapes//,/, } (a format's shapes: --shape=java, nbt, nbt-le, msgpack, cbor, bson, pyc, ...; every shape: --shape=all)" -- \
+      expect "--shape=$name as --help says" 0 "hexnote: one.txt: no strings of 4 characters or more in the shapes ${shapes//,/, } (the shapes found by themselves: --shape=auto; a format's: --shape=java, nbt, nbt-le, msgpack, cbor, bson, pyc, ...; every shape: --shape=all)" -- \
         "$tool" --strings --shape="$name" one.txt
     done
   done < <(sed -n '/^A format.s name/,/^$/p' <<<"$help" | sed -n 's/^  \([a-z, -]*[a-z]\)  *\([a-z0-9:,]*\).*/\1 \2/p' |
@@ -207,11 +207,28 @@ Try 'hexnote --help' for more information." -- "$tool" --strings --shape="$bad_s
 0x00000008${tab}u32le:utf8${tab}3${tab}abc" -- "$tool" --strings=3 --shape=java,pickle pickled.txt
   # An empty report says so on standard error, and what else there is to search; its output stays
   # empty.
-  expect "--strings, none found" 0 "hexnote: strings.txt: no strings of 6 characters or more in the shapes narrow, wide (a format's shapes: --shape=java, nbt, nbt-le, msgpack, cbor, bson, pyc, ...; every shape: --shape=all)" -- \
+  expect "--strings, none found" 0 "hexnote: strings.txt: no strings of 6 characters or more in the shapes narrow, wide (the shapes found by themselves: --shape=auto; a format's: --shape=java, nbt, nbt-le, msgpack, cbor, bson, pyc, ...; every shape: --shape=all)" -- \
     "$tool" --strings=6 strings.txt
   expect "--strings, none of any shape" 0 "hexnote: strings.txt: no strings of 60 characters or more in any shape" -- \
     "$tool" --strings=60 --shape=all strings.txt
   expect "--strings, none found: no output" 0 "" -- bash -c "'$tool' --strings=6 strings.txt 2>/dev/null"
+  # --shape=auto lists what the format's preset lists, and says on standard error which it chose;
+  # on data that keeps no format's strings, nothing.
+  cp "$(dirname "$0")/corpus/files/SaveGame.class" "$work/save.class"
+  (cd "$work" && "$tool" --strings --shape=java save.class >java.strings 2>/dev/null &&
+    "$tool" --strings --shape=auto save.class >auto.strings 2>auto.note) && ok ||
+    bad "--shape=auto on a class file: status $?"
+  [ -s "$work/java.strings" ] && same_file "--shape=auto on a class file" "$work/auto.strings" "$work/java.strings"
+  [[ "$(cat "$work/auto.note")" == "hexnote: save.class: --shape=auto: java (u16be:utf8), for 86 strings scoring 60 or more right behind its tags in its 5950 bytes (chance gives 1); next "* ]] &&
+    ok || bad "--shape=auto on a class file said '$(cat "$work/auto.note")'"
+  expect "--shape=auto --json" 0 '{"input":"binary","layout":null,"first_offset":0,"shapes":["u16be:utf8"],"min":4,"format":"java"}' -- \
+    bash -c "'$tool' --strings --shape=auto --json save.class 2>/dev/null | head -n 1"
+  expect "--shape=auto, no format" 0 "hexnote: strings.txt: --shape=auto: no format's strings found: java has most, 0 strings scoring 60 or more right behind its tags in its 28 bytes (chance gives 1); none listed" -- \
+    "$tool" --strings --shape=auto strings.txt
+  expect "--shape=auto --json, no format" 0 '{"input":"dump","layout":"loose","first_offset":0,"shapes":[],"min":4,"format":null}' -- \
+    bash -c "'$tool' --strings --shape=auto --json strings.txt 2>/dev/null"
+  expect "--shape=auto in a list" 2 "hexnote: --shape: auto stands alone, not in a list
+Try 'hexnote --help' for more information." -- "$tool" --strings --shape=auto,java strings.txt
   for bad_score in 101 -1 x ''; do
     expect "--min-score=$bad_score" 2 "hexnote: --min-score=N takes a whole number from 0 to 100
 Try 'hexnote --help' for more information." -- "$tool" --strings --min-score="$bad_score" strings.txt

@@ -80,7 +80,8 @@ void noteNothingFound(const std::string& name, const hexnote::StringQuery& query
       if (presets.size() > 40) break;
       presets += preset + ", ";
     }
-    searched += " (a format's shapes: --shape=" + presets + "...; every shape: --shape=all)";
+    searched += " (the shapes found by themselves: --shape=auto; a format's: --shape=" + presets +
+                "...; every shape: --shape=all)";
   }
   const std::string scoring =
       query.minScore > 0 ? " scoring " + std::to_string(query.minScore) + " or more" : "";
@@ -89,17 +90,27 @@ void noteNothingFound(const std::string& name, const hexnote::StringQuery& query
                                  " in " + searched + "\n");
 }
 
+// Says, on standard error, which format --shape=auto chose and why, or that it chose none: the
+// report alone does not tell which shapes were searched.
+void noteChoice(const std::string& name, const hexnote::ShapeChoice& choice) {
+  hexnote::reportOnStandardError("hexnote: " + hexnote::quotedName(name) + ": --shape=auto: " +
+                                 choice.why() + (choice.format.empty() ? "; none listed\n" : "\n"));
+}
+
 // The listing or the report of one file, or of standard input, on standard output.
 int toStandardOutput(const hexnote::Command& command) {
   hexnote::StringQuery query;
   query.minCount = command.minCount;
   if (command.json) query.form = hexnote::ReportForm::JsonLines;
   query.minScore = command.minScore;
-  if (!command.shapes.empty()) {
+  if (command.shapes == "auto") {
+    query.chooseShapes = true;
+  } else if (!command.shapes.empty()) {
     std::string bad;
     const auto shapes = hexnote::shapesNamed(command.shapes, &bad);
     if (!shapes) {
-      reportUsageError("--shape: no shape is named '" + bad + "' (see --help)");
+      reportUsageError(bad == "auto" ? std::string("--shape: auto stands alone, not in a list")
+                                     : "--shape: no shape is named '" + bad + "' (see --help)");
       return kUsageError;
     }
     query.shapes = *shapes;
@@ -114,7 +125,11 @@ int toStandardOutput(const hexnote::Command& command) {
   const bool strings = command.mode == hexnote::Command::Mode::Strings;
   const Result result = strings ? dump.stringsTo(query, 1) : dump.listingTo(1);
   if (result.ok()) {
-    if (strings && dump.facts().strings == 0) noteNothingFound(name, query);
+    if (strings && dump.facts().chosen) {
+      noteChoice(name, *dump.facts().chosen);
+    } else if (strings && dump.facts().strings == 0) {
+      noteNothingFound(name, query);
+    }
     return kSuccess;
   }
   if (result.outcome == Outcome::OutputError && result.error == EPIPE) return kSuccess;

@@ -75,6 +75,15 @@ A format's name, in LIST, stands for the shapes that format keeps strings in:
   bstr              u32le:utf16le:bytes (COM)
   pe                u16le:utf16le (string tables of Windows programs)
 
+--shape=auto finds the format by itself, from the first 8 MiB of bytes: each
+of java, nbt, nbt-le, msgpack, cbor, bson, pyc, pickle, protobuf and pe is
+credited with the strings of its shapes that score 60 or more right behind
+what the format puts before a count (a tag, the end of a key), and the strings
+of the one credited most are listed; none are where no format has more than
+chance gives in as many bytes (programs, images, compressed or random data).
+Standard error says which it chose and why; --json's first line names it
+("format":"java", or null). auto stands alone, not in a list.
+
 Messages go to standard error as "hexnote: FILE: reason"; a reader that goes
 away (| head) ends the run quietly. In place, a run or a check that lasts more
 than a second shows its progress on a terminal. Other arguments are joined

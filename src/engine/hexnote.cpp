@@ -9,6 +9,7 @@
 #include "core/finder/string_shape.h"
 #include "core/listing/json_lines_printer.h"
 #include "core/listing/report_printer.h"
+#include "core/listing/shape_survey.h"
 #include "core/listing/string_report.h"
 #include "engine/file_rewrite.h"
 #include "engine/input_text.h"
@@ -23,6 +24,30 @@
 
 namespace hexnote {
 namespace {
+
+// The survey's walk, which it ends once it has seen what it looks at: a walk cut short must say
+// why, and the survey's own run status, read no further, says so.
+class SurveyWalk : public WalkReceiver {
+ public:
+  SurveyWalk(ShapeSurvey& survey, RunStatus& status) : survey_(survey), status_(status) {}
+  bool begin() override { return survey_.begin(); }
+  bool takesFound() const override { return survey_.takesFound(); }
+  bool choosesReadings() const override { return survey_.choosesReadings(); }
+  bool mayTake(const FoundString& string) const override { return survey_.mayTake(string); }
+  bool needsPairs() const override { return survey_.needsPairs(); }
+  std::vector<const StringShape*> shapes() const override { return survey_.shapes(); }
+  bool take(const DumpWindow& window, std::uint64_t from, std::uint64_t to,
+            const std::vector<FoundString>& found) override {
+    if (survey_.take(window, from, to, found)) return true;
+    status_.fail(Outcome::OutputError);
+    return false;
+  }
+  bool finish() override { return survey_.finish(); }
+
+ private:
+  ShapeSurvey& survey_;
+  RunStatus& status_;
+};
 
 // A sink that says why it refused a block: OutputError, with the system's reason when it has one.
 BlockSink recording(const OutputSink& sink, RunStatus& status) {
@@ -164,10 +189,50 @@ struct Dump::State {
     return ended(status, bytes);
   }
 
+  // The query as it is run: with the shapes the dump's strings are found kept in, where it asks
+  // for them (see ShapeSurvey). False when the dump could not be read for it.
+  bool resolve(StringQuery& query, RunStatus& status) {
+    if (!query.chooseShapes) return true;
+    query.chooseShapes = false;
+    facts.chosen.reset();
+    RunStatus surveying(status.threads());
+    ShapeSurvey survey(query.minCount);
+    SurveyWalk walk(survey, surveying);
+    runWalk(text({}), walk, surveying);
+    if (!survey.stopped() && surveying.failed()) {
+      status.fail(surveying.result());
+      return false;
+    }
+    ShapeChoice choice;
+    choice.chance = survey.chanceCredit();
+    choice.looked = survey.looked();
+    choice.whole = !survey.stopped();
+    const ShapePreset* chosen = survey.chosen();
+    for (const ShapeSurvey::Credit& credit : survey.credits()) {
+      if (credit.preset == chosen) {
+        choice.format = std::string(chosen->name);
+        choice.strings = credit.strings;
+      } else if (choice.next.empty() || credit.strings > choice.nextStrings) {
+        choice.next = std::string(credit.preset->name);
+        choice.nextStrings = credit.strings;
+      }
+    }
+    query.shapes.clear();
+    if (chosen != nullptr) query.shapes = *shapesNamed(chosen->name, nullptr);
+    choice.shapes = query.shapes;
+    facts.chosen = std::move(choice);
+    return true;
+  }
+
   // The strings of the query, to `sink`.
-  Result strings(const StringQuery& query, RecordSink& sink, RunStatus& status,
-                 const Progress& progress) {
+  Result strings(StringQuery query, RecordSink& sink, RunStatus& status, const Progress& progress) {
+    if (!resolve(query, status)) return ended(status, std::nullopt);
     RecordingSink recorded(sink, status);
+    if (query.shapes.empty()) {  // none chosen: nothing to walk for
+      if (!recorded.finish()) return ended(status, std::nullopt);
+      facts.strings = 0;
+      return ended(status, facts.bytes);
+    }
     StringReport report(recorded, query.minCount, facts.firstOffset, coreShapes(query.shapes));
     if (query.scores || query.form != ReportForm::Lines || query.minScore > 0) {
       report.scoreStrings(query.minScore);
@@ -178,11 +243,20 @@ struct Dump::State {
   }
 
   // Their report's lines, to `out`.
-  Result strings(const StringQuery& query, const BlockSink& out, RunStatus& status,
+  Result strings(StringQuery query, const BlockSink& out, RunStatus& status,
                  const Progress& progress) {
+    if (!resolve(query, status)) return ended(status, std::nullopt);
     if (query.form == ReportForm::JsonLines) {
-      JsonLinesInput read{facts.binary, facts.layout, facts.firstOffset, {}, query.minCount};
+      JsonLinesInput read;
+      read.binary = facts.binary;
+      read.layout = facts.layout;
+      read.firstOffset = facts.firstOffset;
+      read.minCount = query.minCount;
       for (const Shape shape : query.shapes) read.shapes.push_back(shape.name());
+      if (facts.chosen) {
+        read.chosen = true;
+        read.format = facts.chosen->format;
+      }
       JsonLinesPrinter printer(out, blockSizeFor(facts.textSize), std::move(read));
       return strings(query, printer, status, progress);
     }
@@ -387,6 +461,38 @@ ListingStream Dump::streamListing() {
       });
     });
   });
+}
+
+Result Dump::chooseShapes(std::uint32_t minCount, ShapeChoice& choice) {
+  if (!opened().ok()) return opened();
+  return guarded([&] {
+    RunStatus status(state_->tuning.threads);
+    StringQuery query;
+    query.minCount = minCount;
+    query.chooseShapes = true;
+    if (!state_->resolve(query, status)) return state_->ended(status, std::nullopt);
+    choice = *state_->facts.chosen;
+    return state_->ended(status, state_->facts.bytes);
+  });
+}
+
+std::string ShapeChoice::why() const {
+  const std::uint64_t mebibyte = std::uint64_t{1} << 20;
+  const std::string bytes = looked >= mebibyte
+                                ? std::to_string(looked / mebibyte) + "." +
+                                      std::to_string(looked % mebibyte * 10 / mebibyte) + " MiB"
+                                : std::to_string(looked) + " bytes";
+  const std::string evidence = " scoring 60 or more right behind its tags in " +
+                               std::string(whole ? "its " : "its first ") + bytes +
+                               " (chance gives " + std::to_string(chance) + ")";
+  if (format.empty()) {
+    return "no format's strings found: " + next + " has most, " + std::to_string(nextStrings) +
+           (nextStrings == 1 ? " string" : " strings") + evidence;
+  }
+  std::string names;
+  for (const Shape shape : shapes) names += (names.empty() ? "" : ",") + shape.name();
+  return format + " (" + names + "), for " + std::to_string(strings) + " strings" + evidence +
+         "; next " + next + ", " + std::to_string(nextStrings);
 }
 
 Result Dump::check(const Progress& progress) {

@@ -46,6 +46,25 @@ enum class ReadAs {
   Binary,        // the bytes themselves, whatever they are
 };
 
+// The shapes a report found the dump's strings kept in, from its first bytes (see
+// core/listing/shape_survey.h): a format's preset, chosen for the strings that score well right
+// behind what the format puts before a count (a tag, a key), or none where no format has more of
+// them than chance gives in as many bytes.
+struct ShapeChoice {
+  std::string format;         // the preset's name ("java", "pyc", ...); empty when none was chosen
+  std::vector<Shape> shapes;  // its shapes, those the report searched; none when none was chosen
+  std::uint64_t strings = 0;  // strings that credit it
+  std::string next;           // the preset credited most after it (or most, when none was chosen)
+  std::uint64_t nextStrings = 0;
+  std::uint64_t chance = 0;  // the credit chance gives: a format needs more
+  std::uint64_t looked = 0;  // the bytes looked at, from the first
+  bool whole = false;        // those were all the dump's bytes
+
+  // What was chosen and why, in a sentence: "java (u16be:utf8), for 86 strings scoring 60 or
+  // more right behind its tags in its 5950 bytes (chance gives 4); next nbt, 0".
+  std::string why() const;
+};
+
 // What the input turned out to be, and what the requests learnt of it.
 struct DumpFacts {
   bool binary = false;                 // read as the bytes themselves, not a text of them
@@ -54,6 +73,8 @@ struct DumpFacts {
   std::uint64_t textSize = 0;          // characters of input; 0 when not known ahead
   std::optional<std::uint64_t> bytes;  // how many bytes the dump has, once known
   std::uint64_t strings = 0;           // how many the last report of the strings listed
+  // What the last report that asked for the shapes to be chosen chose (StringQuery::chooseShapes).
+  std::optional<ShapeChoice> chosen;
 };
 
 // How a report of the strings is written: as lines for people and line tools, as those lines with
@@ -74,6 +95,9 @@ struct StringQuery {
   // Whether each string is scored: JSON Lines and a minScore above 0 score them anyway. A
   // StringStream's records then carry their scores and reasons.
   bool scores = false;
+  // Whether the shapes searched are those found the dump's (see ShapeChoice), not `shapes`: the
+  // dump's first bytes are read once more for it. The choice goes to the facts.
+  bool chooseShapes = false;
 };
 
 // Takes each block of text a request makes, in order, and says whether it took it; a block stays
@@ -140,6 +164,9 @@ class Dump {
   StringStream streamStrings(const StringQuery& query);
   // The listing a block at a time, as the caller takes them (see ListingStream); the same terms.
   ListingStream streamListing();
+  // The shapes the dump's strings are kept in, as a report that asks for them to be chosen
+  // chooses them (StringQuery::chooseShapes): reads the dump's first bytes only.
+  Result chooseShapes(std::uint32_t minCount, ShapeChoice& choice);
   // Whether the dump is its own listing already: Done, or Differs (found at the first character
   // that differs). Binary data is never a listing: NotText.
   Result check(const Progress& progress = {});

@@ -64,8 +64,17 @@ bool JsonLinesPrinter::begin() {
   char* const tail = at;
   at = std::copy_n("],\"min\":", 8, at);
   at = putDecimal(at, input_.minCount);
-  at = std::copy_n("}\n", 2, at);
   out_.advance(static_cast<std::size_t>(at - tail));
+  if (input_.chosen) {
+    if (input_.format.empty()) {
+      putPlain(",\"format\":null");
+    } else {
+      putPlain(",\"format\":\"");
+      putEscaped(input_.format);
+      out_.put('"');
+    }
+  }
+  putPlain("}\n");
   return out_.settle();
 }
 

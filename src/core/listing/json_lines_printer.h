@@ -2,6 +2,7 @@
 // searched, then one object per string, in the order of the report's lines.
 //
 //   {"input":"dump","layout":"xxd","first_offset":0,"shapes":["narrow","wide"],"min":4}
+//   {"input":"binary","layout":null,"first_offset":0,"shapes":["u16be:utf8"],"min":4,"format":"java"}
 //   {"offset":2,"shape":"narrow","count":5,"text":"hello"}
 //
 // "input" is "dump" or "binary"; "layout" the tool whose layout the dump is in, "loose", or null
@@ -31,6 +32,10 @@ struct JsonLinesInput {
   std::uint64_t firstOffset = 0;
   std::vector<std::string> shapes;
   std::uint32_t minCount = 4;
+  // Whether the shapes were chosen for the dump: "format" then names the preset chosen ("java"),
+  // or is null where none was, and "shapes" are its shapes.
+  bool chosen = false;
+  std::string format;
 };
 
 class JsonLinesPrinter : public RecordSink {

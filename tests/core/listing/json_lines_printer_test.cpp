@@ -54,7 +54,7 @@ TEST(JsonLinesPrinter, EscapesWhatJsonAndTerminalsNeed) {
     EXPECT_EQ(printed(pieces, blockSize), head + line) << blockSize;
   }
   // A text longer than any block, and a first line however many shapes it names.
-  JsonLinesInput input{true, "", 16, {}, 1};
+  JsonLinesInput input{true, "", 16, {}, 1, false, ""};
   std::string shapes;
   for (const StringShape* shape : everyShape()) {
     input.shapes.push_back(shape->name);
