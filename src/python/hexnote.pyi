@@ -31,6 +31,14 @@ class String(_StringFields):
     score: Optional[int]
     reasons: tuple[str, ...]
 
+class ShapeChoice(NamedTuple):
+    """The format whose shapes a dump's strings are kept in, as shape="auto" chooses it: the
+    preset's name (None when none was chosen), its shapes (none then), and why, in a sentence."""
+
+    format: Optional[str]
+    shapes: tuple[str, ...]
+    why: str
+
 class StringIterator(Iterator[String]):
     """The strings of a dump, found as they are asked for."""
 
@@ -66,7 +74,11 @@ def strings(
 ) -> StringIterator:
     """Yields a String for every string in `source` of at least `min` characters that scores at
     least `min_score`, in the order of their offsets, lazily; `shape` names shapes, formats'
-    presets (PRESETS) or "all"."""
+    presets (PRESETS) or "all", or is "auto" (alone) for the format's the strings are found in."""
+
+def choose_shapes(source: Source, *, min: int = 4) -> ShapeChoice:
+    """The format whose shapes the strings of `source` are kept in, from its first 8 MiB of bytes,
+    as shape="auto" chooses it; format None where no format's strings are found."""
 
 def listing(source: Source) -> str:
     """Returns the listing of `source`, as `hexnote --stdout` writes it."""

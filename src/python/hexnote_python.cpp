@@ -35,6 +35,7 @@ struct Types {
   PyObject* layoutError = nullptr;
   PyObject* fileChanged = nullptr;
   PyObject* string = nullptr;
+  PyObject* choice = nullptr;          // what choose_shapes() returns
   std::vector<PyObject*> shapeNames;   // by the shape's index: one str each, shared by every String
   std::vector<PyObject*> reasonNames;  // by the reason's bit: one str each, shared likewise
   PyObject* scoreKey = nullptr;        // the names of a String's attributes beyond its fields
@@ -191,29 +192,32 @@ Dump opened(const Source& source) {
   return dump;
 }
 
+// The value of an int argument called `name`, from `least` to `most`; TypeError or ValueError
+// otherwise.
+long long wholeNumber(const py::object& value, const char* name, long long least, long long most) {
+  if (!PyLong_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be an int, not " +
+                         std::string(Py_TYPE(value.ptr())->tp_name));
+  }
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || number < least || number > most) {
+    throw py::value_error(std::string(name) + " must be a whole number from " +
+                          std::to_string(least) + " to " + std::to_string(most));
+  }
+  return number;
+}
+
 // The query `min`, `shape` and `min_score` ask for; every string is scored.
 StringQuery queryOf(const py::object& min, const py::object& shape, const py::object& minScore) {
   StringQuery query;
   query.scores = true;
-  if (!PyLong_Check(minScore.ptr())) {
-    throw py::type_error("min_score must be an int, not " +
-                         std::string(Py_TYPE(minScore.ptr())->tp_name));
+  query.minScore = static_cast<std::uint8_t>(wholeNumber(minScore, "min_score", 0, 100));
+  query.minCount = static_cast<std::uint32_t>(wholeNumber(min, "min", 1, 4294967295LL));
+  if (py::isinstance<py::str>(shape) && shape.cast<std::string>() == "auto") {
+    query.chooseShapes = true;
+    return query;
   }
-  int scoreOverflow = 0;
-  const long long least = PyLong_AsLongLongAndOverflow(minScore.ptr(), &scoreOverflow);
-  if (scoreOverflow != 0 || least < 0 || least > 100) {
-    throw py::value_error("min_score must be a whole number from 0 to 100");
-  }
-  query.minScore = static_cast<std::uint8_t>(least);
-  if (!PyLong_Check(min.ptr())) {
-    throw py::type_error("min must be an int, not " + std::string(Py_TYPE(min.ptr())->tp_name));
-  }
-  int overflow = 0;
-  const long long count = PyLong_AsLongLongAndOverflow(min.ptr(), &overflow);
-  if (overflow != 0 || count < 1 || count > 4294967295LL) {
-    throw py::value_error("min must be a whole number from 1 to 4294967295");
-  }
-  query.minCount = static_cast<std::uint32_t>(count);
   std::string names;
   if (py::isinstance<py::str>(shape)) {
     names = shape.cast<std::string>();
@@ -225,6 +229,7 @@ StringQuery queryOf(const py::object& min, const py::object& shape, const py::ob
   }
   std::string bad;
   const auto shapes = shapesNamed(names, &bad);
+  if (!shapes && bad == "auto") throw py::value_error("auto stands alone, not in a list");
   if (!shapes) throw py::value_error("no shape is named '" + bad + "'");
   query.shapes = *shapes;
   return query;
@@ -392,6 +397,25 @@ void writeListing(const py::object& source, const py::object& file) {
   if (!result.ok()) raiseFor(result, *input);
 }
 
+// The format whose shapes the strings of `source` are kept in, as shape="auto" chooses it.
+py::object chooseShapes(const py::object& source, const py::object& min) {
+  const auto minCount = static_cast<std::uint32_t>(wholeNumber(min, "min", 1, 4294967295LL));
+  const std::unique_ptr<Source> input = Source::of(source, ReadAs::DumpOrBinary, false);
+  Dump dump = opened(*input);
+  ShapeChoice choice;
+  Result result;
+  {
+    const py::gil_scoped_release release;
+    result = dump.chooseShapes(minCount, choice);
+  }
+  if (!result.ok()) raiseFor(result, *input);
+  py::tuple shapes(choice.shapes.size());
+  for (std::size_t k = 0; k < choice.shapes.size(); ++k) shapes[k] = shapeName(choice.shapes[k]);
+  return py::reinterpret_borrow<py::object>(types().choice)(
+      choice.format.empty() ? py::object(py::none()) : py::object(py::str(choice.format)), shapes,
+      choice.why());
+}
+
 bool check(const py::object& path) {
   const std::unique_ptr<Source> input = Source::of(path, ReadAs::Dump, true);
   Dump dump = opened(*input);
@@ -496,6 +520,15 @@ otherwise hexnote.Error or one of its subclasses, NotADump, LayoutError and File
   types().scoreKey = py::str("score").release().ptr();
   types().reasonsKey = py::str("reasons").release().ptr();
   module.attr("String") = py::handle(types().string);
+  py::object choice =
+      py::module_::import("collections")
+          .attr("namedtuple")("ShapeChoice", py::make_tuple("format", "shapes", "why"));
+  choice.attr("__module__") = "hexnote";
+  choice.attr("__doc__") =
+      "The format whose shapes a dump's strings are kept in, as shape=\"auto\" chooses it: the\n"
+      "preset's name (None when none was chosen), its shapes (none then), and why, in a sentence.";
+  types().choice = choice.release().ptr();
+  module.attr("ShapeChoice") = py::handle(types().choice);
   // The formats' presets, as names to pass for `shape`, and what each stands for.
   py::dict presets;
   for (const std::string& preset : hexnote::presetNames()) {
@@ -540,9 +573,16 @@ stops the work.
 
 `source` is binary data (any object with the buffer protocol), the text of a dump (str), or a
 file (os.PathLike). Used in a `with` statement, the iterator stops the search on leaving it. `shape` names the string shapes to search, as --shape does: a sequence of names
-such as "narrow", "wide", "u16be:utf8" or "uleb128:utf8", a format's preset (PRESETS), or "all".
+such as "narrow", "wide", "u16be:utf8" or "uleb128:utf8", a format's preset (PRESETS), or "all";
+or "auto", alone, for the shapes of the format the strings are found kept in (see choose_shapes).
 Each String has a `score` and its `reasons`; `min_score` (0 to 100) yields only the strings that
 score at least that, as --min-score does.)");
+  module.def("choose_shapes", &hexnote::chooseShapes, py::arg("source"), py::kw_only(),
+             py::arg("min") = 4,
+             R"(Returns the ShapeChoice of `source` (binary data, the text of a dump, or a file):
+the format whose shapes its strings are kept in, as strings(source, shape="auto") chooses it from
+the first 8 MiB of bytes, its shapes, and why; format None where no format's strings are found
+(programs, images, compressed or random data).)");
   module.def("listing", &hexnote::listing, py::arg("source"),
              R"(Returns the listing of `source` (binary data, the text of a dump, or a file) as a
 str, as `hexnote --stdout` writes it.)");

@@ -174,6 +174,31 @@ def test_presets_stand_for_their_shapes():
         assert report(hexnote.strings(level, shape=shapes)) == expected, name
 
 
+def test_auto_chooses_the_format_as_the_command_line_does(tmp_path):
+    corpus = FIXTURES.parent / "corpus" / "files"
+    for name, preset in (("SaveGame.class", "java"), ("records-p2.pickle", "pickle"),
+                         ("textwrap.pyc", "pyc"), ("items.msgpack", "msgpack")):
+        path = corpus / name
+        done = subprocess.run([TOOL, "--strings", "--shape=auto", str(path)], capture_output=True,
+                              check=True)
+        out, err = done.stdout, done.stderr
+        choice = hexnote.choose_shapes(path.read_bytes())
+        assert choice.format == preset and choice.shapes == hexnote.PRESETS[preset], name
+        assert err.decode() == "hexnote: %s: --shape=auto: %s\n" % (path, choice.why), name
+        assert report(hexnote.strings(path, shape="auto")) == out, name
+        assert report(hexnote.strings(path, shape=preset)) == out, name
+    # Where no format keeps strings: none chosen, none listed.
+    program = pathlib.Path(TOOL)
+    choice = hexnote.choose_shapes(program)
+    assert choice.format is None and choice.shapes == ()
+    assert choice.why.startswith("no format's strings found: ")
+    assert list(hexnote.strings(program, shape="auto")) == []
+    with pytest.raises(ValueError, match="auto stands alone"):
+        hexnote.strings(b"", shape=("auto", "java"))
+    with pytest.raises(TypeError, match="min must be an int"):
+        hexnote.choose_shapes(b"", min="4")
+
+
 def test_binaries_are_read_as_their_bytes(tmp_path):
     for binary in binaries(tmp_path):
         expected = tool("--strings=1", "--shape=u8:ascii,u16le:utf8,narrow,wide", str(binary))[0]
