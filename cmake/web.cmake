@@ -12,7 +12,7 @@ target_link_options(hexnote_web PRIVATE
   -sEXPORT_NAME=createHexnote
   -sENVIRONMENT=worker
   -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_hexnoteOpen,_hexnoteClose,_hexnoteOpened,_hexnoteListing,_hexnoteStrings,_hexnoteFailure,_hexnoteOutcomeName,_hexnoteBytes,_hexnoteFirstOffset,_hexnoteBinary,_hexnoteLayout,_hexnoteLineBytes,_hexnotePairSpans,_hexnoteStringBytes,_hexnoteShapeNames,_hexnotePresetNames,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_hexnoteOpen,_hexnoteClose,_hexnoteOpened,_hexnoteListing,_hexnoteStrings,_hexnoteFailure,_hexnoteOutcomeName,_hexnoteBytes,_hexnoteFirstOffset,_hexnoteBinary,_hexnoteLayout,_hexnoteLineBytes,_hexnotePairSpans,_hexnoteStringBytes,_hexnoteShapeNames,_hexnotePresetNames,_hexnoteChoice,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAP32,UTF8ToString,stringToUTF8,lengthBytesUTF8)
 
 # The page and the worker's script, beside what they load.

@@ -396,6 +396,7 @@ function reportStrings(engine, id) {
     layout: current.layout,
     min: current.min,
     shape: current.shape,
+    choice: engine.UTF8ToString(engine._hexnoteChoice(current.dump)),
     memory: engine.HEAPU8.length,
     seconds: (performance.now() - startedAt) / 1000,
   });

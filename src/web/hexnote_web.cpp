@@ -89,23 +89,33 @@ EMSCRIPTEN_KEEPALIVE int hexnoteListing(hexnote::Dump* dump) {
 }
 
 // Renders the report of the strings of at least `minCount` characters of the shapes `shapes` names
-// as --shape does (empty: narrow and wide), each line with the string's score and reasons before
+// as --shape does (empty: narrow and wide; "auto": those found), each line with the string's score and reasons before
 // its text; -1 when a name is no shape's (hexnoteFailure says which).
 EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount,
                                         const char* shapes) {
   hexnote::StringQuery query;
   query.minCount = minCount;
   query.form = hexnote::ReportForm::ScoredLines;
-  if (*shapes != '\0') {
+  query.chooseShapes = std::string_view(shapes) == "auto";
+  if (*shapes != '\0' && !query.chooseShapes) {
     std::string bad;
     const auto asked = hexnote::shapesNamed(shapes, &bad);
     if (!asked) {
-      hexnote::detail() = "no shape is named '" + bad + "'";
+      hexnote::detail() = bad == "auto" ? std::string("auto stands alone, not in a list")
+                                        : "no shape is named '" + bad + "'";
       return -1;
     }
     query.shapes = *asked;
   }
   return hexnote::outcomeOf(dump->strings(query, hexnote::takeOutput, hexnote::progress));
+}
+
+// What the last report that asked for "auto" chose and why, in a sentence; empty for another.
+EMSCRIPTEN_KEEPALIVE const char* hexnoteChoice(hexnote::Dump* dump) {
+  static std::string why;
+  const std::optional<hexnote::ShapeChoice>& chosen = dump->facts().chosen;
+  why = chosen ? chosen->why() : std::string();
+  return why.c_str();
 }
 
 // Whether the input was read as the bytes themselves (a binary).

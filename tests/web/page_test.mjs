@@ -2,7 +2,7 @@
 // page served from build/web by a plain static server. What it shows and saves is held byte for
 // byte to what the command line gives for the same input.
 //   node page_test.mjs HEXNOTE WEB_DIR WORK_DIR
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
 import {closeSync, existsSync, mkdirSync, openSync, readFileSync, readSync, readdirSync, realpathSync,
         statSync, writeFileSync, writeSync} from 'node:fs';
 import {createHash} from 'node:crypto';
@@ -257,6 +257,13 @@ try {
   const suggested = await page.$$eval('#shapes option', (options) => options.map((o) => o.value));
   check(suggested.includes('java') && suggested.includes('pyc') && suggested.includes('u16be:utf8'),
         'the shapes box suggests the formats and the shapes: ' + suggested.slice(0, 5));
+  // auto finds the shapes, as the command line does, and says which and why.
+  status = await setBox('#shape', 'auto');
+  const autoRun = spawnSync(tool, ['--strings', '--shape=auto', level]);
+  const why = autoRun.stderr.toString().replace(/^hexnote: [^:]*: --shape=auto: /, '').trim();
+  check((await shownStrings()) === autoRun.stdout.toString() && why.startsWith('java (u16be:utf8), for ') &&
+            status.endsWith(' Shapes found: ' + why + '.'),
+        'a class file: auto gives the command line\'s --shape=auto: ' + status);
   status = await setBox('#shape', 'pickle,java');
   check((await shownStrings()) ===
             cli(['--strings', '--shape=pickle,java', level]).toString(),
@@ -340,7 +347,8 @@ try {
   status = await paste('00 01 02 03 04\n');
   check(status === 'Done: 5 bytes, 0 strings (read as loose hex pairs). No string of 4 ' +
                    'characters or more in the shapes narrow,wide: try a shorter length, or other ' +
-                   'shapes (a format\'s name such as java, all, or one the shapes box lists).',
+                   'shapes (auto, to find them; a format\'s name such as java; all; or one the ' +
+                   'shapes box lists).',
         'nothing found: ' + status);
   // A tool's dump whose lines stop fitting its layout past the part that decided it: refused with
   // the line, as the command line refuses it.
