@@ -45,6 +45,9 @@ FLOORS = {
 # below what it stands at. PE string tables: the pieces of translated strings (UTF-16 beyond ASCII)
 # sit among true strings; .pyc: strings of spaces and short names with nothing listed beside them.
 SCORE_FLOORS = {"PE string tables": 0.90, "Python .pyc": 0.88}
+# The least share of each format's files that --shape=auto names the format of. PE string tables:
+# a large program's few strings are no more than chance gives in as many bytes of programs.
+AUTO_NAMED = {"PE string tables": 0.7}
 
 
 def sample(paths, limit):
@@ -182,6 +185,8 @@ def main():
         print("files: " + ", ".join("%s %d" % item for item in sorted(corpus.made.items())))
         held = measure.measure(tool, folder, lambda row: FLOORS.get(row, (0, 0)),
                                "--strings" in sys.argv[2:])
+        print()
+        held = measure.measure_auto(tool, folder, lambda fmt: AUTO_NAMED.get(fmt, 0.9)) and held
         # The scores, against random bytes and the programs that run the test.
         print()
         programs = [p for p in (tool, sys.executable, "/bin/ls") if os.path.exists(p)]

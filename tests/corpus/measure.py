@@ -5,14 +5,17 @@ for each format and each shape its strings have, at the default MIN of 4 charact
 shape that are true), each format's shapes asked for together by its preset, as a user of the
 format would; with
 --strings, the same for `strings` where it applies. Exits 1 when a figure falls below its floor:
-a recall of 99% and a precision of 92%, but where the figures stand lower today (FLOORS).
+a recall of 99% and a precision of 92%, but where the figures stand lower today (FLOORS). Then
+--shape=auto on each file: it must name the format of every one, and list the preset's report.
 
     measure.py HEXNOTE CORPUS_FOLDER [--strings]"""
 
 import collections
+import json
 import os
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import truth  # noqa: E402
@@ -174,10 +177,100 @@ def measure(tool, folder, floor_of, with_strings=False):
     return not failed
 
 
+def auto_report(tool, path):
+    """The format --shape=auto names for a file (None for none), and its report."""
+    run = subprocess.run([tool, "--strings=%d" % MIN, "--shape=auto", "--json", "--binary", path],
+                         check=True, capture_output=True)
+    lines = run.stdout.decode("utf-8").split("\n")[:-1]
+    return json.loads(lines[0])["format"], lines[1:]
+
+
+def measure_auto(tool, folder, least_named):
+    """Prints, for each format, how many of its files --shape=auto names the format of, and in how
+    many of those its report is the preset's (so that, on them, the preset's recall and precision
+    above are auto's); whether the share named right holds `least_named(format)` for every format
+    and every report is the preset's. Files whose strings are all too short to list are left out:
+    there is nothing to find in them."""
+    named = collections.defaultdict(lambda: [0, 0, 0])  # files, named right, the preset's report
+    wrong = collections.Counter()
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".truth") or name.startswith("planted-"):
+            continue
+        path = os.path.join(folder, name)
+        if all(len(body) < MIN for _, _, body in truth_of(path)):
+            continue
+        fmt = format_of(name)
+        chosen, lines = auto_report(tool, path)
+        row = named[fmt]
+        row[0] += 1
+        if chosen != PRESETS[fmt]:
+            wrong[(fmt, chosen)] += 1
+            continue
+        row[1] += 1
+        theirs = subprocess.run([tool, "--strings=%d" % MIN, "--shape=" + PRESETS[fmt], "--json",
+                                 "--binary", path], check=True, capture_output=True)
+        row[2] += lines == theirs.stdout.decode("utf-8").split("\n")[1:-1]
+    failed = False
+    print("%-22s %6s %12s %16s" % ("--shape=auto", "files", "named right", "preset's report"))
+    for fmt, (files, right, same) in sorted(named.items()):
+        bad = right < least_named(fmt) * files or same < right
+        failed = failed or bad
+        print("%-22s %6d %11.1f%% %15.1f%%%s" % (fmt, files, 100 * right / files,
+                                                 100 * same / right if right else 100,
+                                                 "  <- below its floor" if bad else ""))
+    for (fmt, chosen), files in sorted(wrong.items(), key=str):
+        print("  %s named %s: %d" % (fmt, chosen, files))
+    return not failed
+
+
+def measure_noise(tool, paths, most_per_mb=5):
+    """Prints how many strings --shape=auto lists in data that keeps no format's strings (programs,
+    images, compressed and random bytes), a MB of each; whether none lists more than
+    `most_per_mb`."""
+    failed = False
+    for path in paths:
+        chosen, lines = auto_report(tool, path)
+        per_mb = len(lines) / (os.path.getsize(path) / 1e6)
+        bad = per_mb > most_per_mb
+        failed = failed or bad
+        print("--shape=auto on %-40s %-10s %6.1f strings a MB%s" % (
+            os.path.basename(path), chosen or "none", per_mb, "  <- too many" if bad else ""))
+    return not failed
+
+
+def noise_files(scratch, programs):
+    """Files of this machine that keep no format's strings, and random bytes: `programs`, libc,
+    the first PNG image under /usr/share, a zip of the licences, 4 MiB of seeded random bytes.
+    Python's own program is left out: it holds its frozen modules, real .pyc code."""
+    paths = [p for p in programs + ["/usr/lib/x86_64-linux-gnu/libc.so.6"] if os.path.exists(p)]
+    for root, _, names in sorted(os.walk("/usr/share")):
+        pngs = sorted(n for n in names if n.endswith(".png"))
+        if pngs:
+            paths.append(os.path.join(root, pngs[0]))
+            break
+    import random
+    import zipfile
+    licences = "/usr/share/common-licenses"
+    if os.path.isdir(licences):
+        with zipfile.ZipFile(os.path.join(scratch, "licences.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+            for name in sorted(os.listdir(licences)):
+                if os.path.isfile(os.path.join(licences, name)):
+                    z.write(os.path.join(licences, name), name)
+        paths.append(os.path.join(scratch, "licences.zip"))
+    with open(os.path.join(scratch, "random.bin"), "wb") as out:
+        out.write(random.Random(1).randbytes(4 << 20))
+    paths.append(os.path.join(scratch, "random.bin"))
+    return paths
+
+
 def main():
     tool, folder = sys.argv[1], sys.argv[2]
     held = measure(tool, folder, lambda row: FLOORS.get(row, (RECALL, PRECISION)),
                    "--strings" in sys.argv[3:])
+    print()
+    held = measure_auto(tool, folder, lambda fmt: 1.0) and held
+    with tempfile.TemporaryDirectory() as scratch:
+        held = measure_noise(tool, noise_files(scratch, [tool, "/bin/ls"])) and held
     return 0 if held else 1
 
 
