@@ -239,10 +239,15 @@ def measure_noise(tool, paths, most_per_mb=5):
 
 
 def noise_files(scratch, programs):
-    """Files of this machine that keep no format's strings, and random bytes: `programs`, libc,
-    the first PNG image under /usr/share, a zip of the licences, 4 MiB of seeded random bytes.
+    """Files of this machine that keep no format's strings, and random bytes: `programs`, libc
+    and the two largest libraries, the first PNG image under /usr/share, a zip of the licences, 4 MiB of seeded random bytes.
     Python's own program is left out: it holds its frozen modules, real .pyc code."""
-    paths = [p for p in programs + ["/usr/lib/x86_64-linux-gnu/libc.so.6"] if os.path.exists(p)]
+    libraries = "/usr/lib/x86_64-linux-gnu"
+    largest = sorted({os.path.realpath(os.path.join(libraries, n))
+                      for n in (os.listdir(libraries) if os.path.isdir(libraries) else [])
+                      if ".so" in n}, key=lambda p: (os.path.getsize(p), p))[-2:]
+    paths = [p for p in programs + [os.path.join(libraries, "libc.so.6")] + largest
+             if os.path.isfile(p)]
     for root, _, names in sorted(os.walk("/usr/share")):
         pngs = sorted(n for n in names if n.endswith(".png"))
         if pngs:

@@ -32,6 +32,12 @@ struct ShapeSurvey::Survey : RecordSink {
       if (rank[string.shape->id] < shapes.size()) mine.push_back(string);
     }
     chooser.choose(mine, rank);
+    // Where the strings end, those of the last call that may end here too.
+    ends.erase(
+        std::remove_if(ends.begin(), ends.end(), [from](std::uint64_t end) { return end < from; }),
+        ends.end());
+    for (const FoundString& string : mine) ends.push_back(string.first + string.length);
+    std::sort(ends.begin(), ends.end());
     window = &at;
     const bool taken = report.take(at, from, to, mine);
     window = nullptr;
@@ -50,8 +56,11 @@ struct ShapeSurvey::Survey : RecordSink {
       counted = false;
       return true;
     }
+    // A lead that is the last character of the string right before it is no tag: the next one
+    // of a run of short strings (a Pascal program's names), counted behind the last one's letter.
     counted = window != nullptr && string.offset > window->first() &&
-              before.test(static_cast<std::size_t>(window->value(string.offset - 1)));
+              before.test(static_cast<std::size_t>(window->value(string.offset - 1))) &&
+              (before.all() || !std::binary_search(ends.begin(), ends.end(), string.offset));
     hash = kHashStart;
     looked = 0;
     return true;
@@ -80,7 +89,8 @@ struct ShapeSurvey::Survey : RecordSink {
   std::vector<std::bitset<256>> leads;  // by shape id
   StringReport report;
   ReadingChooser chooser;
-  std::vector<FoundString> mine;  // of what take() was given
+  std::vector<FoundString> mine;    // of what take() was given
+  std::vector<std::uint64_t> ends;  // of its strings' characters, in order
   const DumpWindow* window = nullptr;
   std::uint64_t credit = 0;
   bool counted = false;  // the string being given
