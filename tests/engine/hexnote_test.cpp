@@ -160,5 +160,56 @@ TEST_F(AnnotateFile, AFailedAllocationInTheSearchOfEveryShape) {
   EXPECT_GT(failures, 20);
 }
 
+// The same with the shapes chosen for the dump: the survey and the report after it each fail as a
+// run does, and the format chosen is the one a whole run chooses.
+TEST_F(AnnotateFile, AFailedAllocationWhileTheShapesAreChosen) {
+  // A pickle's strings, each behind its tag and memo byte, among lines of random pairs.
+  std::string text = sampleDump();
+  for (int k = 0; k < 300; ++k) {
+    text += std::string("8c 06 70 6c 61 79 3") + static_cast<char>('0' + k / 10 % 10) + " 3" +
+            static_cast<char>('0' + k % 10) + " 94\n";
+  }
+  const fs::path file = folder_ / "pickled.txt";
+  writeFile(file, text);
+  StringQuery query;
+  query.chooseShapes = true;
+  query.minCount = 2;
+  const std::string name = file.string();
+  const auto reportOf = [&](long failAt, Outcome& outcome, std::string& format) {
+    std::string report;
+    report.reserve(1 << 20);
+    const OutputSink sink = [&report](std::string_view block) {
+      report.append(block);
+      return true;
+    };
+    gAllocationsLeft = failAt;
+    Dump dump = Dump::openFile(name);
+    outcome = dump.strings(query, sink).outcome;
+    gAllocationsLeft = -1;
+    format = dump.facts().chosen ? dump.facts().chosen->format : "?";
+    return report;
+  };
+  Outcome outcome = Outcome::ReadError;
+  std::string chosen;
+  const std::string whole = reportOf(-1, outcome, chosen);
+  ASSERT_EQ(outcome, Outcome::Done);
+  ASSERT_EQ(chosen, "pickle");
+  ASSERT_NE(whole.find("u8:utf8\t6\tplay10"), std::string::npos);
+  int failures = 0;
+  for (long failAt = 1; failAt <= 300; ++failAt) {
+    std::string format;
+    const std::string report = reportOf(failAt, outcome, format);
+    if (outcome == Outcome::Done) {
+      ASSERT_EQ(report, whole) << failAt;
+      ASSERT_EQ(format, chosen) << failAt;
+    } else {
+      ++failures;
+      ASSERT_EQ(outcome, Outcome::NoMemory) << failAt;
+      ASSERT_EQ(whole.compare(0, report.size(), report), 0) << failAt;
+    }
+  }
+  EXPECT_GT(failures, 20);
+}
+
 }  // namespace
 }  // namespace hexnote
