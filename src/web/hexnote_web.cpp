@@ -89,8 +89,8 @@ EMSCRIPTEN_KEEPALIVE int hexnoteListing(hexnote::Dump* dump) {
 }
 
 // Renders the report of the strings of at least `minCount` characters of the shapes `shapes` names
-// as --shape does (empty: narrow and wide; "auto": those found), each line with the string's score and reasons before
-// its text; -1 when a name is no shape's (hexnoteFailure says which).
+// as --shape does (empty: narrow and wide; "auto": those found), each line with the string's score
+// and reasons before its text; -1 when a name is no shape's (hexnoteFailure says which).
 EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount,
                                         const char* shapes) {
   hexnote::StringQuery query;
