@@ -7,7 +7,7 @@
 // right before each count. A count that is its own tag, or has none, credits only between two
 // other strings; a text credits once, however often it repeats (code and tables repeat theirs).
 // The preset credited most is chosen, unless its credit is no more than chance gives in as many
-// bytes of programs, compressed or random data (4, and 16 a MiB).
+// bytes of programs, compressed or random data (1, and 16 a MiB).
 #ifndef HEXNOTE_CORE_LISTING_SHAPE_SURVEY_H_
 #define HEXNOTE_CORE_LISTING_SHAPE_SURVEY_H_
 
