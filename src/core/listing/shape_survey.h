@@ -4,8 +4,9 @@
 // preset is credited with the strings that score well and sit behind one of its leads. Formats
 // that share a coding of counts read the same strings alike (a pickle's, a .pyc's and a protobuf
 // message's short strings are all a byte's count of text): what tells them apart is what comes
-// right before each count. A count that is its own tag, or has none, credits only between two
-// other strings; a text credits once, however often it repeats (code and tables repeat theirs).
+// right before each count. A count that is its own tag (fixstr, CBOR) credits only between two
+// other strings, and a lead that is the last character of the string right before is no tag; a
+// text credits once, however often it repeats (code and tables repeat theirs).
 // The preset credited most is chosen, unless its credit is no more than chance gives in as many
 // bytes of programs, compressed or random data (1, and 16 a MiB).
 #ifndef HEXNOTE_CORE_LISTING_SHAPE_SURVEY_H_
