@@ -80,8 +80,10 @@ struct ShapeSurvey::Survey : RecordSink {
   bool finish() override { return true; }
 
   static constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
-  static constexpr std::size_t kTold = 64;        // characters that tell a text
-  static constexpr std::size_t kTexts = 1 << 16;  // past so many, every text is credited
+  static constexpr std::size_t kTold = 64;  // characters that tell a text
+  // Past so many different texts (far more than chance ever gives), every text is credited: the
+  // memory of a survey stays small whatever the dump.
+  static constexpr std::size_t kTexts = 1 << 12;
 
   const ShapePreset& preset;
   std::vector<const StringShape*> shapes;
