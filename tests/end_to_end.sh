@@ -219,11 +219,11 @@ Try 'hexnote --help' for more information." -- "$tool" --strings --shape="$bad_s
     "$tool" --strings --shape=auto save.class >auto.strings 2>auto.note) && ok ||
     bad "--shape=auto on a class file: status $?"
   [ -s "$work/java.strings" ] && same_file "--shape=auto on a class file" "$work/auto.strings" "$work/java.strings"
-  [[ "$(cat "$work/auto.note")" == "hexnote: save.class: --shape=auto: java (u16be:utf8), for 86 strings scoring 60 or more right behind its tags in its 5950 bytes (chance gives 1); next "* ]] &&
+  [[ "$(cat "$work/auto.note")" == "hexnote: save.class: --shape=auto: java (u16be:utf8), for 86 strings scoring 60 or more right behind its tags in its 5950 bytes (chance gives 1, or 2 whose counts are their own tags); next "* ]] &&
     ok || bad "--shape=auto on a class file said '$(cat "$work/auto.note")'"
   expect "--shape=auto --json" 0 '{"input":"binary","layout":null,"first_offset":0,"shapes":["u16be:utf8"],"min":4,"format":"java"}' -- \
     bash -c "'$tool' --strings --shape=auto --json save.class 2>/dev/null | head -n 1"
-  expect "--shape=auto, no format" 0 "hexnote: strings.txt: --shape=auto: no format's strings found: java has most, 0 strings scoring 60 or more right behind its tags in its 28 bytes (chance gives 1); none listed" -- \
+  expect "--shape=auto, no format" 0 "hexnote: strings.txt: --shape=auto: no format's strings found: java has most, 0 strings scoring 60 or more right behind its tags in its 28 bytes (chance gives 1, or 1 whose counts are their own tags); none listed" -- \
     "$tool" --strings --shape=auto strings.txt
   expect "--shape=auto --json, no format" 0 '{"input":"dump","layout":"loose","first_offset":0,"shapes":[],"min":4,"format":null}' -- \
     bash -c "'$tool' --strings --shape=auto --json strings.txt 2>/dev/null"

@@ -205,16 +205,19 @@ struct Dump::State {
     }
     ShapeChoice choice;
     choice.chance = survey.chanceCredit();
+    choice.ownTagChance = survey.ownTagChanceCredit();
     choice.looked = survey.looked();
     choice.whole = !survey.stopped();
     const ShapePreset* chosen = survey.chosen();
+    double nextStrength = 0;
     for (const ShapeSurvey::Credit& credit : survey.credits()) {
       if (credit.preset == chosen) {
         choice.format = std::string(chosen->name);
         choice.strings = credit.strings;
-      } else if (choice.next.empty() || credit.strings > choice.nextStrings) {
+      } else if (choice.next.empty() || credit.strength > nextStrength) {
         choice.next = std::string(credit.preset->name);
         choice.nextStrings = credit.strings;
+        nextStrength = credit.strength;
       }
     }
     query.shapes.clear();
@@ -484,7 +487,8 @@ std::string ShapeChoice::why() const {
                                 : std::to_string(looked) + " bytes";
   const std::string evidence = " scoring 60 or more right behind its tags in " +
                                std::string(whole ? "its " : "its first ") + bytes +
-                               " (chance gives " + std::to_string(chance) + ")";
+                               " (chance gives " + std::to_string(chance) + ", or " +
+                               std::to_string(ownTagChance) + " whose counts are their own tags)";
   if (format.empty()) {
     return "no format's strings found: " + next + " has most, " + std::to_string(nextStrings) +
            (nextStrings == 1 ? " string" : " strings") + evidence;

@@ -54,9 +54,12 @@ struct ShapeChoice {
   std::string format;         // the preset's name ("java", "pyc", ...); empty when none was chosen
   std::vector<Shape> shapes;  // its shapes, those the report searched; none when none was chosen
   std::uint64_t strings = 0;  // strings that credit it
-  std::string next;           // the preset credited most after it (or most, when none was chosen)
+  std::string next;  // the strongest preset after it (or the strongest, when none was chosen)
   std::uint64_t nextStrings = 0;
-  std::uint64_t chance = 0;  // the credit chance gives: a format needs more
+  // The credit chance gives to strings behind a tag, and to those whose counts are their own
+  // tags (MessagePack's fixstrs, CBOR's texts): a format needs more of either.
+  std::uint64_t chance = 0;
+  std::uint64_t ownTagChance = 0;
   std::uint64_t looked = 0;  // the bytes looked at, from the first
   bool whole = false;        // those were all the dump's bytes
 

@@ -47,7 +47,7 @@ FLOORS = {
 SCORE_FLOORS = {"PE string tables": 0.90, "Python .pyc": 0.88}
 # The least share of each format's files that --shape=auto names the format of. PE string tables:
 # a large program's few strings are no more than chance gives in as many bytes of programs.
-AUTO_NAMED = {"PE string tables": 0.7}
+AUTO_NAMED = {"PE string tables": 0.6}
 
 
 def sample(paths, limit):

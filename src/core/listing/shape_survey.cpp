@@ -51,11 +51,12 @@ struct ShapeSurvey::Survey : RecordSink {
     // is evidence only between two others, as the format keeps them.
     const std::bitset<256>& before = leads[string.shape->id];
     constexpr std::uint16_t kBetween = kAfterString | kBeforeString;
-    if (string.shape->count->tag != CountCoding::Tag::None &&
-        (string.score.reasons & kBetween) != kBetween) {
+    const bool ownTag = string.shape->count->tag != CountCoding::Tag::None;
+    if (ownTag && (string.score.reasons & kBetween) != kBetween) {
       counted = false;
       return true;
     }
+    counting = ownTag ? &ownTagged : &tagged;
     // A lead that is the last character of the string right before it is no tag: the next one
     // of a run of short strings (a Pascal program's names), counted behind the last one's letter.
     counted = window != nullptr && string.offset > window->first() &&
@@ -74,13 +75,14 @@ struct ShapeSurvey::Survey : RecordSink {
     return true;
   }
   bool end() override {
-    if (counted && (texts.size() >= kTexts || texts.insert(hash).second)) ++credit;
+    if (counted && (texts.size() >= kTexts || texts.insert(hash).second)) ++*counting;
     return true;
   }
   bool finish() override { return true; }
 
   static constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
-  static constexpr std::size_t kTold = 64;  // characters that tell a text
+  static constexpr std::uint64_t kWhole = 4;  // what a string behind a tag counts
+  static constexpr std::size_t kTold = 64;    // characters that tell a text
   // Past so many different texts (far more than chance ever gives), every text is credited: the
   // memory of a survey stays small whatever the dump.
   static constexpr std::size_t kTexts = 1 << 12;
@@ -94,8 +96,11 @@ struct ShapeSurvey::Survey : RecordSink {
   std::vector<FoundString> mine;    // of what take() was given
   std::vector<std::uint64_t> ends;  // of its strings' characters, in order
   const DumpWindow* window = nullptr;
-  std::uint64_t credit = 0;
-  bool counted = false;  // the string being given
+  // The strings credited: behind one of its leads, and with a count that is its own tag.
+  std::uint64_t tagged = 0;
+  std::uint64_t ownTagged = 0;
+  bool counted = false;  // the string being given, and where it counts
+  std::uint64_t* counting = &tagged;
   std::uint64_t hash = kHashStart;
   std::size_t looked = 0;
   std::unordered_set<std::uint64_t> texts;  // credited
@@ -132,19 +137,25 @@ bool ShapeSurvey::take(const DumpWindow& window, std::uint64_t from, std::uint64
 std::vector<ShapeSurvey::Credit> ShapeSurvey::credits() const {
   std::vector<Credit> credits;
   for (const std::unique_ptr<Survey>& survey : surveys_) {
-    credits.push_back({&survey->preset, survey->credit});
+    const double strength =
+        static_cast<double>(survey->tagged) / static_cast<double>(chanceCredit()) +
+        static_cast<double>(survey->ownTagged) / static_cast<double>(ownTagChanceCredit());
+    credits.push_back({&survey->preset, survey->tagged + survey->ownTagged, strength});
   }
   return credits;
 }
 
-std::uint64_t ShapeSurvey::chanceCredit() const { return 1 + looked_ / (64 << 10); }
+std::uint64_t ShapeSurvey::chanceCredit() const { return 1 + looked_ / (32 << 10); }
+
+std::uint64_t ShapeSurvey::ownTagChanceCredit() const { return 1 + looked_ / (4 << 10); }
 
 const ShapePreset* ShapeSurvey::chosen() const {
-  const Survey* best = nullptr;
-  for (const std::unique_ptr<Survey>& survey : surveys_) {
-    if (best == nullptr || survey->credit > best->credit) best = survey.get();
+  const std::vector<Credit> all = credits();
+  const Credit* best = nullptr;
+  for (const Credit& credit : all) {
+    if (best == nullptr || credit.strength > best->strength) best = &credit;
   }
-  return best != nullptr && best->credit > chanceCredit() ? &best->preset : nullptr;
+  return best != nullptr && best->strength > 1 ? best->preset : nullptr;
 }
 
 }  // namespace hexnote

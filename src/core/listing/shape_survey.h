@@ -5,10 +5,11 @@
 // that share a coding of counts read the same strings alike (a pickle's, a .pyc's and a protobuf
 // message's short strings are all a byte's count of text): what tells them apart is what comes
 // right before each count. A count that is its own tag (fixstr, CBOR) credits only between two
-// other strings, and a lead that is the last character of the string right before is no tag; a
-// text credits once, however often it repeats (code and tables repeat theirs).
-// The preset credited most is chosen, unless its credit is no more than chance gives in as many
-// bytes of programs, compressed or random data (1, and 16 a MiB).
+// other strings, and chance gives eight times as many of them; a lead that is the last character of
+// the string right before is no tag; a text credits once, however often it repeats (code and tables
+// repeat theirs). The preset with the most credit over what chance gives in as many bytes of
+// programs, compressed or random data (1, and 32 a MiB behind a tag; 1, and 256 a MiB for counts
+// that are their own tags) is chosen, where that is more than chance.
 #ifndef HEXNOTE_CORE_LISTING_SHAPE_SURVEY_H_
 #define HEXNOTE_CORE_LISTING_SHAPE_SURVEY_H_
 
@@ -55,13 +56,20 @@ class ShapeSurvey : public WalkReceiver {
   struct Credit {
     const ShapePreset* preset = nullptr;
     std::uint64_t strings = 0;  // that score well behind one of its leads
+    // How many times what chance gives: its strings behind a tag over chanceCredit(), and those
+    // whose counts are their own tags over ownTagChanceCredit().
+    double strength = 0;
   };
   // Every preset surveyed, with its credit, in the order of the presets.
   std::vector<Credit> credits() const;
-  // The preset the strings are kept in, or null where no preset is credited more than chance.
+  // The preset the strings are kept in: the strongest, or null where none is stronger than
+  // chance.
   const ShapePreset* chosen() const;
-  // The credit chance gives in the bytes looked at.
+  // The credit chance gives in the bytes looked at, to strings behind a tag, and to strings whose
+  // counts are their own tags: a program's names read as CBOR texts one after another, and an
+  // eighth of all bytes are fixstrs.
   std::uint64_t chanceCredit() const;
+  std::uint64_t ownTagChanceCredit() const;
 
  private:
   struct Survey;  // of one preset
