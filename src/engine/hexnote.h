@@ -64,7 +64,8 @@ struct ShapeChoice {
   bool whole = false;        // those were all the dump's bytes
 
   // What was chosen and why, in a sentence: "java (u16be:utf8), for 86 strings scoring 60 or
-  // more right behind its tags in its 5950 bytes (chance gives 4); next nbt, 0".
+  // more right behind its tags in its 5950 bytes (chance gives 1, or 2 whose counts are their own
+  // tags); next nbt, 0".
   std::string why() const;
 };
 
