@@ -27,7 +27,7 @@ import truth  # noqa: E402
 # (format, shape): (recall, precision). What they stand at, rounded down by a point.
 FLOORS = {
     ("BSON", "u32le:utf8:nul"): (0.99, 0.99),
-    ("CBOR", "cbor:utf8"): (0.99, 0.95),
+    ("CBOR", "cbor:utf8"): (0.99, 0.99),
     ("Java class", "u16be:utf8"): (0.99, 0.99),
     ("MessagePack", "fixstr:utf8"): (0.99, 0.99),
     ("MessagePack", "u8:utf8"): (0.99, 0.98),

@@ -101,7 +101,9 @@ constexpr std::uint64_t kAfter = 2 * kTextAfter;
 
 }  // namespace
 
-enum class ShapeStep { Nothing, Found, Wait };
+// Unlisted: a CBOR text read right whose characters no string lists (a licence's form feeds); its
+// bytes are its own all the same, so that no piece of it is taken for a string.
+enum class ShapeStep { Nothing, Found, Unlisted, Wait };
 
 // What the set's walk knows of the bytes for the current run.
 struct Bounds {
@@ -183,7 +185,10 @@ struct ShapeFinder::Search {
   // Whether a string sits inside running text: text through its count and on both sides. `bad` is
   // the first bad unit from `first` on, or a position at least kTextAfter units past `end`.
   bool insideText(std::uint64_t p, std::uint64_t first, std::uint64_t end, std::uint64_t bad);
-  void accept(const FoundString& string) { found.push_back(string); }
+  void accept(const FoundString& string) {
+    found.push_back(string);
+    lastEnd = string.first + string.length;
+  }
   // Whether a string that ends at `end` ends inside a word: a letter or digit on both sides.
   bool endsInWord(std::uint64_t end) {
     const auto letter = [&](std::uint64_t x) {
@@ -231,6 +236,13 @@ struct ShapeFinder::Search {
   // them, one comes whose characters are not all good, or whose count is not in its shortest
   // form.
   bool textsAfterBreak(std::uint64_t end);
+  // Whether the byte at p is the one-byte argument of the CBOR head before it (an integer, the size
+  // of an array or a map, a tag's number) rather than a head of its own, a text read right starting
+  // after it.
+  bool cborArgument(std::uint64_t p);
+  // Whether the bytes [from, end) are characters of a CBOR text, form feeds and vertical tabs
+  // among them.
+  bool cborText(std::uint64_t from, std::uint64_t end);
 
   // Reads the count at p, from the bytes loaded (see hexnote::readCount).
   bool readCount(std::uint64_t p, std::uint64_t& count, std::uint64_t& taken) const;
@@ -283,6 +295,7 @@ struct ShapeFinder::Search {
   Track tracks[2];           // by the parity of the first unit, for units of two bytes
   std::uint64_t cursor = 0;  // every position before it is decided
   std::vector<FoundString> found;
+  std::uint64_t lastEnd = 0;  // the end of the last string found
   // A string that ends inside a run of characters, until what starts inside it is decided, and
   // whether it ends inside a word.
   std::optional<FoundString> pending;
@@ -584,6 +597,10 @@ bool ShapeFinder::Search::take(std::uint64_t i, std::uint64_t starts, std::uint6
       return false;
     }
     if (step == ShapeStep::Nothing) continue;
+    if (step == ShapeStep::Unlisted) {
+      cursor = candidate.first + candidate.length;
+      continue;
+    }
     if (pending) {
       // A candidate inside the one that waits: the earlier one took the later one's count for
       // characters when it ends inside a word and the later one's count is among its first
@@ -718,6 +735,7 @@ ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, b
   std::uint64_t count = 0;
   std::uint64_t taken = 0;
   if (!readCount(p, count, taken) || count == 0) return ShapeStep::Nothing;
+  if (tag == CountCoding::Tag::Cbor && cborArgument(p)) return ShapeStep::Nothing;
   if (shape.countsBytes && stride == 2 && count % 2 != 0) return ShapeStep::Nothing;
   // A count that counts the NUL after the characters: 1 is an empty string.
   if (shape.nul && count < 2) return ShapeStep::Nothing;
@@ -735,7 +753,13 @@ ShapeStep ShapeFinder::Search::decide(std::uint64_t p, FoundString& candidate, b
   // that far may have the text read on to its end, and most never do.
   const std::uint64_t bad =
       tracks[first % stride].firstBad(*this, first, end + kTextAfter * stride);
-  if (bad < end) return ShapeStep::Nothing;
+  if (bad < end) {
+    if (tag != CountCoding::Tag::Cbor || !cborText(bad, end) || textsAfterBreak(end)) {
+      return ShapeStep::Nothing;
+    }
+    candidate = {p, &shape, static_cast<std::uint32_t>(count), first, end - first};
+    return ShapeStep::Unlisted;
+  }
   if (shape.nul && byteAt(end) != 0) return ShapeStep::Nothing;
   // A CBOR text's type byte is a letter, and strings back to back read as one run of text: what
   // tells a misreading there is that the texts after it, read on, come to one that cannot be (a
@@ -764,19 +788,43 @@ bool ShapeFinder::Search::textsAfterBreak(std::uint64_t end) {
     if (!readCount(end, count, taken)) return true;
     const std::uint64_t first = end + taken;
     end = first + count;
-    for (std::uint64_t x = first; x < end;) {
-      // A form feed or a vertical tab, which no string takes but texts hold (the pages of a
-      // licence), breaks no reading.
-      const int byte = byteAt(x);
-      const std::uint64_t length =
-          byte == '\f' || byte == '\v'
-              ? 1
-              : goodLength(unit, x, [&](std::uint64_t y) { return byteAt(y); });
-      if (length == 0 || x + length > end) return true;
-      x += length;
-    }
+    if (!cborText(first, end)) return true;
   }
   return false;
+}
+
+bool ShapeFinder::Search::cborText(std::uint64_t from, std::uint64_t end) {
+  for (std::uint64_t x = from; x < end;) {
+    // A form feed or a vertical tab, which no string takes but texts hold (the pages of a
+    // licence), breaks no reading.
+    const int byte = byteAt(x);
+    const std::uint64_t length =
+        byte == '\f' || byte == '\v'
+            ? 1
+            : goodLength(unit, x, [&](std::uint64_t y) { return byteAt(y); });
+    if (length == 0 || x + length > end) return false;
+    x += length;
+  }
+  return true;
+}
+
+bool ShapeFinder::Search::cborArgument(std::uint64_t p) {
+  // The heads of every major type that take one byte after them (0x18, 0x38, ... 0xF8), and two.
+  const auto takes = [&](std::uint64_t back, int bytes) {
+    const int head = back <= p ? byteAt(p - back) : BytesAhead::kMissing;
+    return head != BytesAhead::kMissing && (head & 0x1F) == 0x17 + bytes;
+  };
+  // Texts end with the same bytes ('8', 'X', 'x'): one that is the last character of the string
+  // found right before is none, nor one that is itself the argument of a head before it.
+  if (!takes(1, 1) || lastEnd == p) return false;
+  if (takes(2, 1) || takes(3, 2)) return false;
+  // Nor is the last byte of an item no string is (a byte string, a float): the byte counts as an
+  // argument only where a text reads right from the byte after it.
+  std::uint64_t count = 0;
+  std::uint64_t taken = 0;
+  if (!readCount(p + 1, count, taken) || count == 0) return false;
+  const std::uint64_t end = p + 1 + taken + count;
+  return cborText(p + 1 + taken, end) && !textsAfterBreak(end);
 }
 
 bool ShapeFinder::Search::countsItsRest(std::uint64_t first, std::uint64_t end) {

@@ -173,6 +173,21 @@ TEST(ShapeFinder, KeepsTheStringRatherThanAPieceOfIt) {
   value.resize(158);
   EXPECT_EQ(reportOf(hexOf("\x92\xa5notes\xd9\x9e" + value + "\xa7" + "comment"), "u8:utf8"),
             "0x00000008\tu8:utf8\t158\t" + value + "\n");
+  // CBOR: the number 103 (0x18 0x67) before a text of 7, whose head is a letter too; a text that
+  // holds a form feed, so is not listed, among others (a licence's pages), read into no pieces.
+  EXPECT_EQ(reportOf(hexOf("\xa1\x18\x67\x67"
+                           "EBADSLT"
+                           "\x18\x66"),
+                     "cbor:utf8"),
+            "0x00000003\tcbor:utf8\t7\tEBADSLT\n");
+  const std::string page = "the end of a page\n\f\nand the next begins here";
+  EXPECT_EQ(reportOf(hexOf("\x83\x64"
+                           "text\x78" +
+                           std::string(1, static_cast<char>(page.size())) + page +
+                           "\x64"
+                           "more"),
+                     "cbor:utf8"),
+            "0x00000001\tcbor:utf8\t4\ttext\n0x00000034\tcbor:utf8\t4\tmore\n");
 }
 
 // Several shapes search at once; the report goes by offset, and by the order of the shapes where
