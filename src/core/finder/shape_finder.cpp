@@ -607,8 +607,12 @@ bool ShapeFinder::Search::take(std::uint64_t i, std::uint64_t starts, std::uint6
       // bytes, or when the later one ends its run and the earlier one ends more than
       // kTextAfter characters before that (a string followed by a tag and a byte of the next
       // item ends that close to its run's end, and a piece of it that ends the run is chance).
+      // So did a short one that the later one runs on past, more than 8 times as long: a
+      // tag and a count read as a string of two characters (marshal's `)\x02z^` before 94).
       const bool near = candidate.offset < pending->first + 3;
-      if (!(pendingInWord && near) && !(endsRun && !pendingNearRunEnd)) continue;
+      const bool longer = candidate.first + candidate.length > pending->first + pending->length &&
+                          candidate.length > 8 * pending->length;
+      if (!longer && !(pendingInWord && near) && !(endsRun && !pendingNearRunEnd)) continue;
       pending.reset();
     }
     // Characters of two bytes are rarely taken for others: the string stands. So does a CBOR

@@ -166,6 +166,13 @@ TEST(ShapeFinder, KeepsTheStringRatherThanAPieceOfIt) {
   EXPECT_EQ(reportOf(hexOf(std::string("r\4\0\0\0z@", 7) + marshal + std::string("N)\4r1\0", 6)),
                      "u8:ascii"),
             "0x00000006\tu8:ascii\t64\t" + marshal + "\n");
+  // A small tuple's size, 2, counts the tag and the count after it: "z^", before 94 characters.
+  std::string docstring = "Return the next item from the generator.";
+  while (docstring.size() < 94) docstring += " More of it.";
+  docstring.resize(94);
+  EXPECT_EQ(reportOf(hexOf(std::string("S\0)\2z^", 6) + docstring + std::string("N)\0", 3)),
+                     "u8:ascii"),
+            "0x00000005\tu8:ascii\t94\t" + docstring + "\n");
   // A key's header and the 0xD9 of a str8 read, with its count, as "notes" and a mark of the
   // Arabic alphabet: a string that ends where the str8 does.
   std::string value;
