@@ -35,7 +35,7 @@ FLOORS = {
     ("MessagePack", "u32be:utf8"): (0.99, 0.75),
     ("PE string tables", "u16le:utf16le"): (0.86, 0.68),
     ("Python .pyc", "u8:ascii"): (0.96, 0.97),
-    ("Python .pyc", "u32le:ascii"): (0.98, 0.90),
+    ("Python .pyc", "u32le:ascii"): (0.98, 0.97),
     ("Python .pyc", "u32le:utf8"): (0.99, 0.99),
     ("pickle", "u8:utf8"): (0.99, 0.98),
     ("pickle", "u32le:utf8"): (0.99, 0.99),

@@ -4,10 +4,14 @@
 // (an ASCII one as `u8:ascii` and `u8:utf8`) would otherwise be reported as well. Of strings that
 // take the same bytes, the first of the shapes asked for stands; a string whose bytes all lie
 // within another's, of another shape, gives way to it, and so does one that starts inside it and
-// runs on past its end but is no longer than it (a piece counted by one of its characters: a
-// longer one is more likely the next string, its start taken by a short misreading). Narrow and
-// wide strings are never dropped and drop nothing: their marks are the listing's, which no other
-// shape changes.
+// runs on past its end but is no longer than it (a piece counted by one of its characters). A
+// longer one is more likely the next string, its start taken by a short misreading: the one it
+// straddles gives way to it, unless that one is longer than kLongestDisplaced. Narrow and wide
+// strings are never dropped and drop nothing: their marks are the listing's, which no other shape
+// changes.
+//
+// So that the choice never depends on where the walk happens to hand over its strings, a string
+// that may still give way to one not yet found waits, with all after it (see undecided()).
 #ifndef HEXNOTE_CORE_FINDER_READING_CHOOSER_H_
 #define HEXNOTE_CORE_FINDER_READING_CHOOSER_H_
 
@@ -24,6 +28,15 @@ class ReadingChooser {
   // in the order of their offsets, by the order of the shapes asked for (`rank`, by shape id) where
   // two start at one byte; no string given later starts before the last of them.
   void choose(std::vector<FoundString>& strings, const std::vector<std::size_t>& rank);
+
+  // Strings longer than this are never taken for a misreading of the start of a longer one: few
+  // misreadings are long, and what waits for the choice stays small.
+  static constexpr std::uint64_t kLongestDisplaced = 4096;
+
+  // Of `strings` (in the order of their offsets), where those start that cannot be chosen yet when
+  // no string found later starts before `settled`: the first that overlaps one that runs on past
+  // it, and all after it; `strings.size()` when all can.
+  static std::size_t undecided(const std::vector<FoundString>& strings, std::uint64_t settled);
 
  private:
   std::uint64_t reach_ = 0;      // the furthest end of the strings kept so far

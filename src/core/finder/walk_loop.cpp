@@ -106,8 +106,9 @@ class Finders {
 
   // The strings found that start before `settled`, in order, but those that give way to another
   // reading of their bytes; all of them once done(), which is not asked while the second core
-  // searches (`searching`). Good until the next call.
-  const std::vector<FoundString>& takeBefore(std::uint64_t settled, bool searching) {
+  // searches (`searching`). Where strings that run on past it cannot be chosen yet, `settled`
+  // comes back to the first of them, and they wait for the next call. Good until the next call.
+  const std::vector<FoundString>& takeBefore(std::uint64_t& settled, bool searching) {
     const bool all = !searching && done();
     const auto cut = all ? waiting_.end()
                          : std::partition_point(waiting_.begin(), waiting_.end(),
@@ -120,6 +121,15 @@ class Finders {
     } else {
       ready_.assign(waiting_.begin(), cut);
       waiting_.erase(waiting_.begin(), cut);
+    }
+    if (!all) {
+      const std::size_t wait = ReadingChooser::undecided(ready_, settled);
+      if (wait < ready_.size()) {
+        settled = ready_[wait].offset;
+        waiting_.insert(waiting_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(wait),
+                        ready_.end());
+        ready_.resize(wait);
+      }
     }
     if (!receiver_.choosesReadings()) chooser_.choose(ready_, rank_);
     return ready_;
@@ -213,9 +223,14 @@ std::optional<std::uint64_t> walkDump(DumpSource& source, WalkReceiver& receiver
   bool handed = true;
   const auto handOver = [&](bool searching) {
     // A read ahead that failed misled the walk: nothing of it goes out.
-    handed = source.sound() &&
-             receiver.take(window, delivered, ready, finders.takeBefore(ready, searching));
-    delivered = ready;
+    if (!source.sound()) {
+      handed = false;
+      return;
+    }
+    std::uint64_t upTo = ready;
+    const std::vector<FoundString>& found = finders.takeBefore(upTo, searching);
+    handed = receiver.take(window, delivered, upTo, found);
+    delivered = upTo;
   };
   const std::function<void()> meanwhile = [&handOver] { handOver(true); };
   for (;;) {

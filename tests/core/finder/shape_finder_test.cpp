@@ -170,9 +170,9 @@ TEST(ShapeFinder, KeepsTheStringRatherThanAPieceOfIt) {
   std::string docstring = "Return the next item from the generator.";
   while (docstring.size() < 94) docstring += " More of it.";
   docstring.resize(94);
-  EXPECT_EQ(reportOf(hexOf(std::string("S\0)\2z^", 6) + docstring + std::string("N)\0", 3)),
-                     "u8:ascii"),
-            "0x00000005\tu8:ascii\t94\t" + docstring + "\n");
+  EXPECT_EQ(
+      reportOf(hexOf(std::string("S\0)\2z^", 6) + docstring + std::string("N)\0", 3)), "u8:ascii"),
+      "0x00000005\tu8:ascii\t94\t" + docstring + "\n");
   // A key's header and the 0xD9 of a str8 read, with its count, as "notes" and a mark of the
   // Arabic alphabet: a string that ends where the str8 does.
   std::string value;
@@ -234,15 +234,17 @@ TEST(ShapeFinder, APieceOfAnotherShapesStringGivesWay) {
 }
 
 // A string whose count is a character of another's text and that runs on past its end: a piece
-// that straddles it gives way when no longer than it; one longer than it is a reading of its own
-// (a short string of a tag and a count's bytes, read into the start of the next string).
+// that straddles it gives way when no longer than it; one longer than it is a reading of its own,
+// and the other gives way to it (a reference's index read as a 4-byte count, then a tag and a
+// count's byte read into the start of the next string, as in a .pyc).
 TEST(ShapeFinder, AStraddlingPieceGivesWayWhenNoLonger) {
   const std::string piece = "00 08 00 00 00 78 0a 30 31 32 33 34 35 36 37 38 39 00";
   ASSERT_EQ(reportOf(piece, "u8:ascii"), "0x00000006\tu8:ascii\t10\t0123456789\n");
   EXPECT_EQ(reportOf(piece, "u8:ascii,u32le:ascii"), "0x00000001\tu32le:ascii\t8\tx\\n012345\n");
   const std::string longer = "00 04 00 00 00 7a 0a 41 42 63 64 65 66 67 68 69 6a 00";
-  EXPECT_EQ(reportOf(longer, "u8:ascii,u32le:ascii"),
-            "0x00000001\tu32le:ascii\t4\tz\\nAB\n0x00000006\tu8:ascii\t10\tABcdefghij\n");
+  for (const char* shapes : {"u8:ascii,u32le:ascii", "u32le:ascii,u8:ascii"}) {
+    EXPECT_EQ(reportOf(longer, shapes), "0x00000006\tu8:ascii\t10\tABcdefghij\n") << shapes;
+  }
 }
 
 // Strings longer than the window are checked, and reported, by reading ahead of it.
@@ -402,6 +404,40 @@ TEST(ShapeFinder, ASecondCoreChangesNothing) {
   test::ReportLines lines(report, 1, 0, everyShape());
   FailsBeside failing;
   EXPECT_THROW(walkDump(source, lines.report, {1 << 16, 1024}, &failing), std::bad_alloc);
+}
+
+// A string that gives way to a longer one straddling its end is chosen against it wherever the
+// walk's blocks end between them, with a second core or without: .pyc references (a 4-byte index
+// read as a count, its characters the tag, the count and the start of the next string).
+TEST(ShapeFinder, AStraddledStringGivesWayWhereverTheBlocksEnd) {
+  std::mt19937 random(3);
+  std::string hex, expected;
+  std::size_t at = 0;
+  for (int k = 0; k < 300; ++k) {
+    const std::size_t index = 4 + random() % 24, count = index + 8 + random() % 40;
+    char head[64];
+    std::snprintf(head, sizeof head, "72 %02zx 00 00 00 7a %02zx ", index, count);
+    hex += head;
+    std::string text;
+    for (std::size_t c = 0; c < count; ++c) text += static_cast<char>('a' + random() % 26);
+    for (const char c : text) {
+      char pair[4];
+      std::snprintf(pair, sizeof pair, "%02x ", static_cast<unsigned char>(c));
+      hex += pair;
+    }
+    char line[32];
+    std::snprintf(line, sizeof line, "0x%08zx\tu8:ascii\t%zu\t", at + 6, count);
+    expected += line + text + "\n";
+    at += 7 + count;
+  }
+  for (const std::size_t blockBytes :
+       {std::size_t{1}, std::size_t{7}, std::size_t{97}, std::size_t{1} << 16}) {
+    EXPECT_TRUE(coreReport(hex, "u8:ascii,u32le:ascii", blockBytes, nullptr) == expected)
+        << blockBytes;
+    TaskThread beside;
+    EXPECT_TRUE(coreReport(hex, "narrow,u32le:ascii,u8:ascii", blockBytes, &beside) == expected)
+        << blockBytes;
+  }
 }
 
 // Whether a string sits inside running text is told from the units before its count: up to seven
