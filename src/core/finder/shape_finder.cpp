@@ -93,6 +93,11 @@ constexpr std::uint64_t kSpan = 64;
 constexpr std::uint64_t kTextBefore = 3;
 constexpr std::uint64_t kTextAfter = 2;
 
+// How close to the end of its run a string that waits ends when what follows it is the next
+// items: a tag and a byte of one (kTextAfter), or `NFr`, None, False and a reference's tag, before
+// the next docstring's index in a .pyc.
+constexpr std::uint64_t kNearRunEnd = 3;
+
 // How many CBOR texts after one the search reads on through to tell whether it was read right.
 constexpr int kCborLinks = 8;
 
@@ -199,10 +204,10 @@ struct ShapeFinder::Search {
     return letter(end - 1) && letter(end);
   }
 
-  // Whether the run of characters from `end` on stops within kTextAfter characters.
+  // Whether the run of characters from `end` on stops within kNearRunEnd characters.
   bool runEndsSoon(std::uint64_t end) {
     std::uint64_t x = end;
-    for (std::uint64_t k = 0; k <= kTextAfter; ++k) {
+    for (std::uint64_t k = 0; k <= kNearRunEnd; ++k) {
       const std::uint64_t length = goodLength(unit, x, [&](std::uint64_t y) { return byteAt(y); });
       if (length == 0) return true;
       x += unit == Unit::Utf8 ? length : stride;
@@ -605,7 +610,7 @@ bool ShapeFinder::Search::take(std::uint64_t i, std::uint64_t starts, std::uint6
       // A candidate inside the one that waits: the earlier one took the later one's count for
       // characters when it ends inside a word and the later one's count is among its first
       // bytes, or when the later one ends its run and the earlier one ends more than
-      // kTextAfter characters before that (a string followed by a tag and a byte of the next
+      // kNearRunEnd characters before that (a string followed by a tag and a byte of the next
       // item ends that close to its run's end, and a piece of it that ends the run is chance).
       // So did a short one that the later one runs on past, more than 8 times as long: a
       // tag and a count read as a string of two characters (marshal's `)\x02z^` before 94).

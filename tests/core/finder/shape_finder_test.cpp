@@ -166,6 +166,14 @@ TEST(ShapeFinder, KeepsTheStringRatherThanAPieceOfIt) {
   EXPECT_EQ(reportOf(hexOf(std::string("r\4\0\0\0z@", 7) + marshal + std::string("N)\4r1\0", 6)),
                      "u8:ascii"),
             "0x00000006\tu8:ascii\t64\t" + marshal + "\n");
+  // Three bytes of the next items (None, False, a reference's tag) before the run ends, and a
+  // character that counts a piece of the string up to there.
+  std::string noted = "Return the number of ways to choose k items from n, with no order.";
+  noted[10] = static_cast<char>(noted.size() - 10 - 1 + 3);
+  EXPECT_EQ(reportOf(hexOf(std::string("S\0)\6z", 5) + static_cast<char>(noted.size()) + noted +
+                           std::string("NFr\x92\0\0\0", 7)),
+                     "u8:ascii"),
+            "0x00000005\tu8:ascii\t" + std::to_string(noted.size()) + "\t" + noted + "\n");
   // A small tuple's size, 2, counts the tag and the count after it: "z^", before 94 characters.
   std::string docstring = "Return the next item from the generator.";
   while (docstring.size() < 94) docstring += " More of it.";
