@@ -227,7 +227,7 @@ Try 'hexnote --help' for more information." -- "$tool" --strings --shape="$bad_s
     "$tool" --strings --shape=auto strings.txt
   expect "--shape=auto --json, no format" 0 '{"input":"dump","layout":"loose","first_offset":0,"shapes":[],"min":4,"format":null}' -- \
     bash -c "'$tool' --strings --shape=auto --json strings.txt 2>/dev/null"
-  expect "--shape=auto in a list" 2 "hexnote: --shape: auto stands alone, not in a list
+  expect "--shape=auto in a list" 2 "hexnote: --shape: auto stands alone, not in a list (see --help)
 Try 'hexnote --help' for more information." -- "$tool" --strings --shape=auto,java strings.txt
   for bad_score in 101 -1 x ''; do
     expect "--min-score=$bad_score" 2 "hexnote: --min-score=N takes a whole number from 0 to 100

@@ -103,17 +103,10 @@ int toStandardOutput(const hexnote::Command& command) {
   query.minCount = command.minCount;
   if (command.json) query.form = hexnote::ReportForm::JsonLines;
   query.minScore = command.minScore;
-  if (command.shapes == "auto") {
-    query.chooseShapes = true;
-  } else if (!command.shapes.empty()) {
-    std::string bad;
-    const auto shapes = hexnote::shapesNamed(command.shapes, &bad);
-    if (!shapes) {
-      reportUsageError(bad == "auto" ? std::string("--shape: auto stands alone, not in a list")
-                                     : "--shape: no shape is named '" + bad + "' (see --help)");
-      return kUsageError;
-    }
-    query.shapes = *shapes;
+  std::string why;
+  if (!command.shapes.empty() && !hexnote::askForShapes(command.shapes, query, why)) {
+    reportUsageError("--shape: " + why + " (see --help)");
+    return kUsageError;
   }
 #ifdef SIGPIPE
   // A reader that goes away is the end of the run, not a failure.

@@ -278,6 +278,23 @@ const Result& noMemory() {
 
 }  // namespace
 
+bool askForShapes(std::string_view names, StringQuery& query, std::string& why) {
+  constexpr std::string_view kAuto = "auto";
+  if (names == kAuto) {
+    query.chooseShapes = true;
+    return true;
+  }
+  std::string bad;
+  std::optional<std::vector<Shape>> shapes = shapesNamed(names, &bad);
+  if (!shapes) {
+    why = bad == kAuto ? "auto stands alone, not in a list" : "no shape is named '" + bad + "'";
+    return false;
+  }
+  query.chooseShapes = false;
+  query.shapes = std::move(*shapes);
+  return true;
+}
+
 std::vector<BytePlace> bytePlaces(std::string_view line) {
   const std::vector<PairSpan> spans = pairSpans(line);
   std::vector<BytePlace> places;

@@ -104,6 +104,12 @@ struct StringQuery {
   bool chooseShapes = false;
 };
 
+// Sets `query` to search what a --shape text asks for: the shapes of a comma-separated list of
+// names (see shapesNamed), or, alone, "auto" (chooseShapes). False when it asks for nothing, with
+// `why` the reason, in the words every front end shows: "no shape is named 'x'", or "auto stands
+// alone, not in a list".
+bool askForShapes(std::string_view names, StringQuery& query, std::string& why);
+
 // Takes each block of text a request makes, in order, and says whether it took it; a block stays
 // valid until the next call. The last call has an empty block.
 using OutputSink = std::function<bool(std::string_view block)>;

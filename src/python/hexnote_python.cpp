@@ -214,10 +214,6 @@ StringQuery queryOf(const py::object& min, const py::object& shape, const py::ob
   query.scores = true;
   query.minScore = static_cast<std::uint8_t>(wholeNumber(minScore, "min_score", 0, 100));
   query.minCount = static_cast<std::uint32_t>(wholeNumber(min, "min", 1, 4294967295LL));
-  if (py::isinstance<py::str>(shape) && shape.cast<std::string>() == "auto") {
-    query.chooseShapes = true;
-    return query;
-  }
   std::string names;
   if (py::isinstance<py::str>(shape)) {
     names = shape.cast<std::string>();
@@ -227,11 +223,8 @@ StringQuery queryOf(const py::object& min, const py::object& shape, const py::ob
       names += py::str(name).cast<std::string>();
     }
   }
-  std::string bad;
-  const auto shapes = shapesNamed(names, &bad);
-  if (!shapes && bad == "auto") throw py::value_error("auto stands alone, not in a list");
-  if (!shapes) throw py::value_error("no shape is named '" + bad + "'");
-  query.shapes = *shapes;
+  std::string why;
+  if (!askForShapes(names, query, why)) throw py::value_error(why);
   return query;
 }
 

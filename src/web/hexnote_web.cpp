@@ -96,17 +96,7 @@ EMSCRIPTEN_KEEPALIVE int hexnoteStrings(hexnote::Dump* dump, unsigned minCount,
   hexnote::StringQuery query;
   query.minCount = minCount;
   query.form = hexnote::ReportForm::ScoredLines;
-  query.chooseShapes = std::string_view(shapes) == "auto";
-  if (*shapes != '\0' && !query.chooseShapes) {
-    std::string bad;
-    const auto asked = hexnote::shapesNamed(shapes, &bad);
-    if (!asked) {
-      hexnote::detail() = bad == "auto" ? std::string("auto stands alone, not in a list")
-                                        : "no shape is named '" + bad + "'";
-      return -1;
-    }
-    query.shapes = *asked;
-  }
+  if (*shapes != '\0' && !hexnote::askForShapes(shapes, query, hexnote::detail())) return -1;
   return hexnote::outcomeOf(dump->strings(query, hexnote::takeOutput, hexnote::progress));
 }
 
