@@ -123,6 +123,51 @@ TEST_F(AnnotateFile, AFailedAllocationAnywhereLeavesTheFileAsItWas) {
   EXPECT_GT(failures, 20);  // the allocations of a run were reached, not only those after it
 }
 
+// A report of `query` on the file `name`, with the allocation numbered `failAt` failing (-1: none).
+struct StringsRun {
+  Outcome outcome = Outcome::ReadError;
+  std::string report;
+  std::string format = "?";  // the format chosen, where the shapes were chosen
+};
+
+StringsRun stringsOf(const std::string& name, const StringQuery& query, long failAt) {
+  StringsRun run;
+  run.report.reserve(1 << 20);  // nothing the test does in the run allocates
+  const OutputSink sink = [&run](std::string_view block) {
+    run.report.append(block);
+    return true;
+  };
+  gAllocationsLeft = failAt;
+  Dump dump = Dump::openFile(name);
+  run.outcome = dump.strings(query, sink).outcome;
+  gAllocationsLeft = -1;
+  if (dump.facts().chosen) run.format = dump.facts().chosen->format;
+  return run;
+}
+
+// Fails each of the first 300 allocations of the report in turn: the run then ends out of memory,
+// with nothing reported after the failure (the start of the whole run's report), or as the whole
+// run does. The whole run.
+StringsRun expectEachFailureEndsTheRun(const std::string& name, const StringQuery& query) {
+  const StringsRun whole = stringsOf(name, query, -1);
+  EXPECT_EQ(whole.outcome, Outcome::Done);
+  int failures = 0;
+  for (long failAt = 1; failAt <= 300; ++failAt) {
+    const StringsRun run = stringsOf(name, query, failAt);
+    const bool sound = run.outcome == Outcome::Done
+                           ? run.report == whole.report && run.format == whole.format
+                           : run.outcome == Outcome::NoMemory &&
+                                 whole.report.compare(0, run.report.size(), run.report) == 0;
+    if (!sound) {
+      ADD_FAILURE() << "allocation " << failAt << " failing: " << describe(run.outcome).reason;
+      break;
+    }
+    failures += run.outcome == Outcome::NoMemory;
+  }
+  EXPECT_GT(failures, 20);  // the allocations of a run were reached, not only those after it
+  return whole;
+}
+
 // The same for the report of every shape, whose searches share the walk's thread and another: a
 // failure on either thread ends the run as out of memory, with nothing more reported after it.
 TEST_F(AnnotateFile, AFailedAllocationInTheSearchOfEveryShape) {
@@ -130,34 +175,7 @@ TEST_F(AnnotateFile, AFailedAllocationInTheSearchOfEveryShape) {
   writeFile(file, sampleDump());
   StringQuery query;
   query.shapes = allShapes();
-  const std::string name = file.string();
-  const auto reportOf = [&](long failAt, Outcome& outcome) {
-    std::string report;
-    report.reserve(1 << 20);  // nothing the test does in the run allocates
-    const OutputSink sink = [&report](std::string_view block) {
-      report.append(block);
-      return true;
-    };
-    gAllocationsLeft = failAt;
-    outcome = Dump::openFile(name).strings(query, sink).outcome;
-    gAllocationsLeft = -1;
-    return report;
-  };
-  Outcome outcome = Outcome::ReadError;
-  const std::string whole = reportOf(-1, outcome);
-  ASSERT_EQ(outcome, Outcome::Done);
-  int failures = 0;
-  for (long failAt = 1; failAt <= 300; ++failAt) {
-    const std::string report = reportOf(failAt, outcome);
-    if (outcome == Outcome::Done) {
-      ASSERT_EQ(report, whole) << failAt;
-    } else {
-      ++failures;
-      ASSERT_EQ(outcome, Outcome::NoMemory) << failAt;
-      ASSERT_EQ(whole.compare(0, report.size(), report), 0) << failAt;
-    }
-  }
-  EXPECT_GT(failures, 20);
+  expectEachFailureEndsTheRun(file.string(), query);
 }
 
 // The same with the shapes chosen for the dump: the survey and the report after it each fail as a
@@ -174,41 +192,9 @@ TEST_F(AnnotateFile, AFailedAllocationWhileTheShapesAreChosen) {
   StringQuery query;
   query.chooseShapes = true;
   query.minCount = 2;
-  const std::string name = file.string();
-  const auto reportOf = [&](long failAt, Outcome& outcome, std::string& format) {
-    std::string report;
-    report.reserve(1 << 20);
-    const OutputSink sink = [&report](std::string_view block) {
-      report.append(block);
-      return true;
-    };
-    gAllocationsLeft = failAt;
-    Dump dump = Dump::openFile(name);
-    outcome = dump.strings(query, sink).outcome;
-    gAllocationsLeft = -1;
-    format = dump.facts().chosen ? dump.facts().chosen->format : "?";
-    return report;
-  };
-  Outcome outcome = Outcome::ReadError;
-  std::string chosen;
-  const std::string whole = reportOf(-1, outcome, chosen);
-  ASSERT_EQ(outcome, Outcome::Done);
-  ASSERT_EQ(chosen, "pickle");
-  ASSERT_NE(whole.find("u8:utf8\t6\tplay10"), std::string::npos);
-  int failures = 0;
-  for (long failAt = 1; failAt <= 300; ++failAt) {
-    std::string format;
-    const std::string report = reportOf(failAt, outcome, format);
-    if (outcome == Outcome::Done) {
-      ASSERT_EQ(report, whole) << failAt;
-      ASSERT_EQ(format, chosen) << failAt;
-    } else {
-      ++failures;
-      ASSERT_EQ(outcome, Outcome::NoMemory) << failAt;
-      ASSERT_EQ(whole.compare(0, report.size(), report), 0) << failAt;
-    }
-  }
-  EXPECT_GT(failures, 20);
+  const StringsRun whole = expectEachFailureEndsTheRun(file.string(), query);
+  EXPECT_EQ(whole.format, "pickle");
+  EXPECT_NE(whole.report.find("u8:utf8\t6\tplay10"), std::string::npos);
 }
 
 }  // namespace
