@@ -7,8 +7,8 @@
 // runs on past its end but is no longer than it (a piece counted by one of its characters). A
 // longer one is more likely the next string, its start taken by a short misreading: the one it
 // straddles gives way to it, unless that one is longer than kLongestDisplaced. Narrow and wide
-// strings are never dropped and drop nothing: their marks are the listing's, which no other shape
-// changes.
+// strings are never dropped, and any other string that shares a byte with one gives way to it:
+// their marks are the listing's, which no other shape changes.
 //
 // So that the choice never depends on where the walk happens to hand over its strings, a string
 // that may still give way to one not yet found waits, with all after it (see undecided()).
@@ -41,6 +41,7 @@ class ReadingChooser {
  private:
   std::uint64_t reach_ = 0;      // the furthest end of the strings kept so far
   std::uint64_t reachSpan_ = 0;  // the bytes of the string that ends there, from its offset
+  bool reachPaired_ = false;     // and whether it is a narrow or wide one
 };
 
 }  // namespace hexnote

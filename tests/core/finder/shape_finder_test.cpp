@@ -239,6 +239,12 @@ TEST(ShapeFinder, APieceOfAnotherShapesStringGivesWay) {
   ASSERT_EQ(reportOf(hex, "u8:ascii"), "0x00000006\tu8:ascii\t10\t0123456789\n");
   EXPECT_EQ(reportOf(hex, "u8:ascii,u32le:ascii"), longer);
   EXPECT_EQ(reportOf(hex, "u32le:ascii,u8:ascii"), longer);
+  // A narrow string stands, as the listing marks it, and takes its bytes from any other: the space
+  // among its characters counts 32 of them.
+  std::string narrow = "28 00 78 20";
+  for (int k = 0; k < 38; ++k) narrow += " 61";
+  EXPECT_EQ(reportOf(narrow + " 00", "u8:ascii,narrow"),
+            "0x00000000\tnarrow\t40\tx " + std::string(38, 'a') + "\n");
 }
 
 // A string whose count is a character of another's text and that runs on past its end: a piece
@@ -380,6 +386,47 @@ std::string manyShapesHex(std::uint32_t seed, std::size_t size) {
     hex += ' ';
   }
   return hex;
+}
+
+// Takes the strings a walk gives as they come.
+class FoundStrings : public WalkReceiver {
+ public:
+  explicit FoundStrings(std::vector<const StringShape*> shapes) : shapes_(std::move(shapes)) {}
+  bool takesFound() const override { return true; }
+  bool needsPairs() const override { return false; }
+  std::vector<const StringShape*> shapes() const override { return shapes_; }
+  bool take(const DumpWindow&, std::uint64_t, std::uint64_t,
+            const std::vector<FoundString>& found) override {
+    strings.insert(strings.end(), found.begin(), found.end());
+    return true;
+  }
+  bool finish() override { return true; }
+
+  std::vector<FoundString> strings;
+
+ private:
+  std::vector<const StringShape*> shapes_;
+};
+
+// However many shapes are asked for, each byte is one string's at most, its count's or its
+// characters' (or the NUL its count counts); readings of the same bytes by several shapes, which
+// the report lists as one line, are one string.
+TEST(ShapeFinder, EachByteIsOneStringsAtMost) {
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    test::MemoryDump source(manyShapesHex(seed, 4000), 97);
+    FoundStrings found(everyShape());
+    ASSERT_TRUE(walkDump(source, found, {1 << 16, 1024}));
+    EXPECT_GT(found.strings.size(), 100u);
+    const auto endOf = [](const FoundString& string) {
+      return string.first + string.length + (string.shape->nul ? 1 : 0);
+    };
+    for (std::size_t k = 1; k < found.strings.size(); ++k) {
+      const FoundString& before = found.strings[k - 1];
+      const FoundString& string = found.strings[k];
+      if (string.offset == before.offset && endOf(string) == endOf(before)) continue;
+      ASSERT_GE(string.offset, endOf(before)) << "seed " << seed << ", string " << k;
+    }
+  }
 }
 
 // Part of the search of many shapes goes to a second core, each round of the walk, while the paired
