@@ -157,7 +157,7 @@ def pe(corpus):
     for path in sample(programs, 4 * corpus.limit):
         data = open(path, "rb").read()
         try:
-            if not truth.pe_strings(data):
+            if not truth.pe_strings(data, names=False):
                 continue
         except Exception:  # noqa: BLE001: no resources, or none this reader follows
             continue

@@ -302,9 +302,10 @@ def protobuf(data, descriptor):
     return found
 
 
-# Windows programs: the string tables of their resources, each string behind a 2-byte
+# Windows programs: the string tables of their resources and, with `names`, the names their
+# resources have (types and entries named rather than numbered), each string behind a 2-byte
 # little-endian count of UTF-16LE units.
-def pe_strings(data):
+def pe_strings(data, names=True):
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     assert data[pe:pe + 4] == b"PE\0\0"
     sections = struct.unpack_from("<H", data, pe + 6)[0]
@@ -327,11 +328,19 @@ def pe_strings(data):
 
     base = offset_of(resource_rva)
     found = []
+    named_at = set()
 
     def directory(at, depth, kind):
-        named, numbered = struct.unpack_from("<HH", data, at + 12)
-        for k in range(named + numbered):
+        named_here, numbered = struct.unpack_from("<HH", data, at + 12)
+        for k in range(named_here + numbered):
             name, target = struct.unpack_from("<II", data, at + 16 + 8 * k)
+            if names and name & 0x80000000:  # a name of its own
+                where = base + (name & 0x7FFFFFFF)
+                if where not in named_at:
+                    named_at.add(where)
+                    n = struct.unpack_from("<H", data, where)[0]
+                    if n:
+                        found.append((where, "u16le", "utf16le", data[where + 2:where + 2 + 2 * n]))
             this = kind if depth > 0 else name
             if target & 0x80000000:
                 directory(base + (target & 0x7FFFFFFF), depth + 1, this)
@@ -348,4 +357,4 @@ def pe_strings(data):
                     at2 += 2 + 2 * n
 
     directory(base, 0, None)
-    return found
+    return sorted(found)
