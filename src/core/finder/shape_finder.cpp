@@ -818,22 +818,35 @@ bool ShapeFinder::Search::cborText(std::uint64_t from, std::uint64_t end) {
 }
 
 bool ShapeFinder::Search::cborArgument(std::uint64_t p) {
-  // The heads of every major type that take one byte after them (0x18, 0x38, ... 0xF8), and two.
-  const auto takes = [&](std::uint64_t back, int bytes) {
+  // Whether the head `back` bytes before p takes an argument of `bytes` bytes after it (0x18,
+  // 0x38, ... 0xF8 one; 0x19, ... two; 0x1A, ... four), whatever its major type.
+  const auto takes = [&](std::uint64_t back, std::uint64_t bytes) {
     const int head = back <= p ? byteAt(p - back) : BytesAhead::kMissing;
-    return head != BytesAhead::kMissing && (head & 0x1F) == 0x17 + bytes;
+    const int low = bytes == 1 ? 0x18 : bytes == 2 ? 0x19 : 0x1A;
+    return head != BytesAhead::kMissing && (head & 0x1F) == low;
+  };
+  // Whether a text reads right from x: the byte of no item is taken for an argument's.
+  const auto textAt = [&](std::uint64_t x) {
+    std::uint64_t count = 0;
+    std::uint64_t taken = 0;
+    if (!readCount(x, count, taken) || count == 0) return false;
+    const std::uint64_t end = x + taken + count;
+    return cborText(x + taken, end) && !textsAfterBreak(end);
   };
   // Texts end with the same bytes ('8', 'X', 'x'): one that is the last character of the string
-  // found right before is none, nor one that is itself the argument of a head before it.
-  if (!takes(1, 1) || lastEnd == p) return false;
-  if (takes(2, 1) || takes(3, 2)) return false;
-  // Nor is the last byte of an item no string is (a byte string, a float): the byte counts as an
-  // argument only where a text reads right from the byte after it.
-  std::uint64_t count = 0;
-  std::uint64_t taken = 0;
-  if (!readCount(p + 1, count, taken) || count == 0) return false;
-  const std::uint64_t end = p + 1 + taken + count;
-  return cborText(p + 1 + taken, end) && !textsAfterBreak(end);
+  // found right before is no head, nor one that ends the argument of a head before it.
+  if (takes(1, 1) && lastEnd != p && !takes(2, 1) && !takes(3, 2) && !takes(5, 4) &&
+      textAt(p + 1)) {
+    return true;
+  }
+  // A byte of an argument of two or four bytes (a number, a time: `1a 63 9d 2c 68`) whose head
+  // comes right after the string found before.
+  for (const std::uint64_t bytes : {std::uint64_t{2}, std::uint64_t{4}}) {
+    for (std::uint64_t back = 1; back <= bytes; ++back) {
+      if (lastEnd + back == p && takes(back, bytes) && textAt(p - back + 1 + bytes)) return true;
+    }
+  }
+  return false;
 }
 
 bool ShapeFinder::Search::countsItsRest(std::uint64_t first, std::uint64_t end) {

@@ -195,6 +195,24 @@ TEST(ShapeFinder, KeepsTheStringRatherThanAPieceOfIt) {
                            "\x18\x66"),
                      "cbor:utf8"),
             "0x00000003\tcbor:utf8\t7\tEBADSLT\n");
+  // Times' 4 bytes after the keys before them, the last a letter ('8', 'h') that a text's head
+  // would be, and the text after that read right from the next byte.
+  const std::string when =
+      "\x74"
+      "2019-11-30T01:09:12Z";
+  EXPECT_EQ(reportOf(hexOf("\xa4\x65"
+                           "epoch\x1a\x5d\xe1\xc1\x38\x69"
+                           "timestamp" +
+                           when +
+                           "\x65"
+                           "epoch\x1a\x63\x9d\x2c\x68\x69"
+                           "timestamp" +
+                           when + "\xf6"),
+                     "cbor:utf8"),
+            "0x00000001\tcbor:utf8\t5\tepoch\n0x0000000c\tcbor:utf8\t9\ttimestamp\n"
+            "0x00000016\tcbor:utf8\t20\t2019-11-30T01:09:12Z\n"
+            "0x0000002b\tcbor:utf8\t5\tepoch\n0x00000036\tcbor:utf8\t9\ttimestamp\n"
+            "0x00000040\tcbor:utf8\t20\t2019-11-30T01:09:12Z\n");
   const std::string page = "the end of a page\n\f\nand the next begins here";
   EXPECT_EQ(reportOf(hexOf("\x83\x64"
                            "text\x78" +
