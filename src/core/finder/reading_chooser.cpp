@@ -104,6 +104,7 @@ std::size_t ReadingChooser::undecided(const std::vector<FoundString>& strings,
     if (string.offset + kLongestDisplaced < point) break;
     if (string.shape->paired || endOf(string) <= point) continue;
     if (endOf(string) - string.offset > kLongestDisplaced) continue;
+    if (settled - string.offset > kMostWaiting) break;
     point = string.offset;
     from = k;
   }

@@ -33,9 +33,15 @@ class ReadingChooser {
   // misreadings are long, and what waits for the choice stays small.
   static constexpr std::uint64_t kLongestDisplaced = 4096;
 
+  // How far back from where the walk has settled strings wait at most: what waits stays in the
+  // walk's window. Past it (strings of several shapes that overlap one another, one after
+  // another, for that long; the benchmark's dump has them for 74 bytes at most) the choice may
+  // depend on where the walk's blocks end.
+  static constexpr std::uint64_t kMostWaiting = std::uint64_t{1} << 16;
+
   // Of `strings` (in the order of their offsets), where those start that cannot be chosen yet when
   // no string found later starts before `settled`: the first that overlaps one that runs on past
-  // it, and all after it; `strings.size()` when all can.
+  // it, and all after it, up to kMostWaiting before `settled`; `strings.size()` when all can.
   static std::size_t undecided(const std::vector<FoundString>& strings, std::uint64_t settled);
 
  private:
