@@ -241,9 +241,9 @@ struct ShapeFinder::Search {
   // them, one comes whose characters are not all good, or whose count is not in its shortest
   // form.
   bool textsAfterBreak(std::uint64_t end);
-  // Whether the byte at p is the one-byte argument of the CBOR head before it (an integer, the size
-  // of an array or a map, a tag's number) rather than a head of its own, a text read right starting
-  // after it.
+  // Whether the byte at p is a byte of the argument of a CBOR head before it (an integer, the size
+  // of an array or a map, a tag's number, a time) rather than a head of its own: a text reads
+  // right from the byte after the argument.
   bool cborArgument(std::uint64_t p);
   // Whether the bytes [from, end) are characters of a CBOR text, form feeds and vertical tabs
   // among them.
